@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds zelt and starts it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+"$top/scripts/build.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "zelt needs a display: no DISPLAY or WAYLAND_DISPLAY is set (try: xvfb-run scripts/run.sh)." >&2
+  exit 1
+fi
+if [ ! -x "$top/build/bin/zelt" ]; then
+  echo "The zelt program is not built yet." >&2
+  exit 1
+fi
+exec "$top/build/bin/zelt" "$@"

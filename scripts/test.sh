@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds zelt and runs every test.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/deps.sh"
+"$top/scripts/build.sh"
+cd "$top/build"
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure -j "$(nproc)" --timeout 600

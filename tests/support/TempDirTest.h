@@ -1,0 +1,27 @@
+#pragma once
+// Runs each test case in a fresh temporary working directory, so diagnostic
+// files written under fixed names never collide and never land in the tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace zelt_test {
+
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Path of a file in the temporary directory.
+    std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
+    // Whole contents of a file in the temporary directory ("" when missing).
+    std::string ReadFile(const std::string& name) const;
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+    std::filesystem::path dir_;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace zelt_test
