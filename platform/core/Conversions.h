@@ -1,0 +1,35 @@
+#pragma once
+// Number texts as the old platform wrote and read them, always in the C locale.
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// Raised when a text is not a number of the asked kind; its message is the
+// platform's ("'abc' is not a valid floating point value").
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// General format: at most 15 significant digits, no trailing zeros, no point
+// when none is needed; fixed notation for magnitudes from 1e-5 up to 15 digits
+// before the point, scientific otherwise (50, 0.04, 100000, 1.5, 1E-6).
+std::string FloatToStr(double value);
+
+// Pattern formatting: "0" a digit always written, "#" a digit written only when
+// significant, "." the decimal point, "E+00" an exponent with its sign and at
+// least two digits; the value is rounded to the decimals the pattern shows
+// ("##.0" writes 0.5 as ".5"; "0.000E+00", "#0.0E+00", "#0.000", "##0.0").
+std::string FormatFloat(const std::string& pattern, double value);
+
+// Text to number; surrounding blanks are allowed, anything else raises EConvertError.
+double StrToFloat(const std::string& text);
+// Decimal, or hexadecimal with a "$" or "0x" prefix; raises EConvertError.
+int StrToInt(const std::string& text);
+
+// The stream's default number form: like printf "%g" (6 significant digits,
+// fixed or scientific whichever is shorter).
+std::string StreamNumber(double value);
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// Loading a library by its Windows module name and looking up a routine.
+//
+// "ZELT.DLL" (any case) maps to libzelt.so, looked up first in the directory of
+// the running program, then on the usual search path. A decorated routine name
+// "_NAME@n" is looked up under its ELF spelling "_NAME$n".
+#include <string>
+
+namespace platform {
+
+using LibraryHandle = void*;
+
+// nullptr when the library cannot be loaded.
+LibraryHandle LoadLibrary(const std::string& moduleName);
+// nullptr when the routine is missing (or the handle is null).
+void* GetProcAddress(LibraryHandle library, const std::string& routineName);
+void FreeLibrary(LibraryHandle library);
+
+// Counters of the calls above since the last reset, for tests of the binding.
+struct LoaderCounts {
+    int loads = 0;      // successful loads
+    int lookups = 0;    // look-ups (found or not)
+    int releases = 0;   // FreeLibrary calls on a loaded library
+};
+LoaderCounts GetLoaderCounts();
+void ResetLoaderCounts();
+
+}  // namespace platform
