@@ -55,7 +55,9 @@ bool ReadSoundingFile(std::istream& in, SoundingSetup& setup);
 bool ReadSoundingFile(const std::string& path, SoundingSetup& setup);
 
 // The control file of `fileName` with its extension changed to ".mrs", then
-// the station file with ".ves". The window redraws its charts afterwards.
+// the station file with ".ves"; each file that is missing or rejected leaves
+// the set-up as it was. A conversion error in the control file propagates
+// before the station file is read. The window redraws its charts afterwards.
 void OpenSoundingData(const std::string& fileName, SoundingSetup& setup);
 
 }  // namespace zelt

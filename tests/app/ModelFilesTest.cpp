@@ -1,6 +1,6 @@
 #include "app/ModelFiles.h"
 
-#include "app/ShellTexts.h"
+#include "FileFixtures.h"
 #include "SetupCompare.h"
 #include "ShellRecorder.h"
 #include "platform/core/Conversions.h"
@@ -18,19 +18,10 @@ using zelt::SoundingSetup;
 using zelt_test::SameSetup;
 using zelt_test::ShellRecorder;
 
-// GBK lines of the control and station files.
-const std::string kTitle = "Varro\xb5\xe7\xb7\xa8\xca\xfd\xbe\xdd\xb4\xa6\xc0\xed\xc8\xed\xbc\xfe\xce\xc4\xbc\xfe";
-const std::string kControlPurpose =  // 文件用途:地面核磁共振正演与反演计算控制参数.
-    "\xce\xc4\xbc\xfe\xd3\xc3\xcd\xbe:\xb5\xd8\xc3\xe6\xba\xcb\xb4\xc5\xb9\xb2\xd5\xf1\xd5\xfd\xd1\xdd\xd3\xeb"
-    "\xb7\xb4\xd1\xdd\xbc\xc6\xcb\xe3\xbf\xd8\xd6\xc6\xb2\xce\xca\xfd.";
-const std::string kResistivityPurpose = "\xce\xc4\xbc\xfe\xd3\xc3\xcd\xbe:\xb5\xe7\xb2\xe2\xc9\xee";  // 文件用途:电测深
-
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(ZELT_SOURCE_DIR) + "/tests/app/fixtures/" + name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using zelt_test::Fixture;
+using zelt_test::kControlPurpose;
+using zelt_test::kResistivityPurpose;
+using zelt_test::kTitle;
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -111,6 +102,14 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
     ASSERT_TRUE(zelt::ReadModelFile(fixture, read));
     ExpectSameWithinSixDigits(read, SoundingSetup());
     EXPECT_NEAR(read.B0, 5e-5, 1e-20);
+    // The same with CRLF line ends.
+    std::string crlf;
+    for (char c : Fixture("default.mod")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    SoundingSetup fromLf, fromCrlf;
+    std::istringstream lfIn(Fixture("default.mod")), crlfIn(crlf);
+    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf));
+    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf));
+    EXPECT_TRUE(SameSetup(fromCrlf, fromLf));
 }
 
 TEST_F(ModelFiles, ModelFileAtTheLimitsIsTaken) {
@@ -209,8 +208,7 @@ TEST_F(ModelFiles, BadControlFileChangesNothing) {
         EXPECT_FALSE(zelt::ReadControlFile(in, s)) << c.what;
         EXPECT_TRUE(SameSetup(s, SoundingSetup())) << c.what;
         ASSERT_EQ(shell.boxes.size(), 1u) << c.what;
-        EXPECT_EQ(shell.boxes[0].text, "\xb4\xf2\xbf\xaa\xca\xfd\xbe\xdd\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc!\n"
-                                       "\xce\xc4\xbc\xfe\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb2\xbb\xd2\xbb\xd6\xc2.");
+        EXPECT_EQ(shell.boxes[0].text, zelt_test::kOpenFailedText);
         EXPECT_EQ(shell.boxes[0].caption, "Tessaro\xcc\xe1\xca\xbe...");
         EXPECT_EQ(shell.boxes[0].icon, zelt::MessageIcon::Error);
     }
@@ -265,8 +263,8 @@ TEST_F(ModelFiles, SoundingFileLayersStackFromTheSurface) {
 }
 
 TEST_F(ModelFiles, BadSoundingFileChangesNothing) {
-    const std::string openFailed = zelt::texts::kOpenFailed;
-    const std::string formatError = zelt::texts::kStationFormatError;
+    const std::string& openFailed = zelt_test::kOpenFailedText;
+    const std::string& formatError = zelt_test::kFormatErrorText;
     std::string manyPulses = "101\n", manyLayers = "0\n0\n129\n";
     for (int i = 0; i < 101; ++i) manyPulses += "120 250\n";
     for (int i = 0; i < 129; ++i) manyLayers += "1 0.1\n";

@@ -1,6 +1,6 @@
 #include "app/Station.h"
 
-#include "app/ShellTexts.h"
+#include "FileFixtures.h"
 #include "ShellRecorder.h"
 #include "platform/core/Conversions.h"
 
@@ -95,7 +95,7 @@ TEST(Station, PointListForms) {
             EXPECT_TRUE(shell.Silent()) << c.what;
         } else {
             ASSERT_EQ(shell.boxes.size(), 1u) << c.what;
-            EXPECT_EQ(shell.boxes[0].text, "\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb4\xed\xce\xf3.");  // 数据格式错误.
+            EXPECT_EQ(shell.boxes[0].text, zelt_test::kFormatErrorText);
             EXPECT_EQ(shell.boxes[0].caption, "Tessaro \xcc\xe1\xca\xbe...");                  // Tessaro 提示...
             EXPECT_EQ(shell.boxes[0].icon, zelt::MessageIcon::Warning);
         }
@@ -153,7 +153,7 @@ TEST(Station, FieldThatIsNoNumberRaisesTheConversionError) {
 }
 
 TEST(Station, ResistivityStationLoaderChecksTheKind) {
-    const std::string title = "Varro\xb5\xe7\xb7\xa8\xca\xfd\xbe\xdd\xb4\xa6\xc0\xed\xc8\xed\xbc\xfe\xce\xc4\xbc\xfe\n";
+    const std::string title = zelt_test::kTitle + "\n";
     const std::string resistivity = "x\xb5\xe7\xb2\xe2\xc9\xee" "x\n";  // 电测深
     const std::string nmr = "\xb5\xd8\xc3\xe6\xba\xcb\xb4\xc5\xb9\xb2\xd5\xf1\n";  // 地面核磁共振
     {
@@ -170,7 +170,7 @@ TEST(Station, ResistivityStationLoaderChecksTheKind) {
         std::istringstream in(title + nmr + "1\n" + kHead + "0\n0\n0\n");
         EXPECT_FALSE(zelt::ReadResistivityStation(in, s));
         ASSERT_EQ(shell.boxes.size(), 1u);
-        EXPECT_EQ(shell.boxes[0].text, zelt::texts::kOpenFailed);
+        EXPECT_EQ(shell.boxes[0].text, zelt_test::kOpenFailedText);
         EXPECT_EQ(shell.boxes[0].caption, "Tessaro\xcc\xe1\xca\xbe...");  // Tessaro提示...
         EXPECT_EQ(shell.boxes[0].icon, zelt::MessageIcon::Error);
         EXPECT_EQ(s.Name, "unknown");
