@@ -14,7 +14,7 @@
 namespace zelt {
 
 constexpr int kMaxPulses = 100;      // what the forward model and the phase buffers hold
-constexpr int kMaxLayers = static_cast<int>(std::extent_v<decltype(KorBase::rho)>);  // 128
+// kMaxLayers (128, the earth model record's tables) comes with KorBase.
 constexpr int kMaxDepthCells = 100;  // size of DZ
 constexpr double kPi = 3.14159265358979323846;
 
