@@ -188,6 +188,17 @@ TEST(Svd, AnExhaustedBudgetReportsTheOpenValuesInTheReturnForm) {
     }
 }
 
+TEST(Svd, NonFiniteInputEndsWithAFailureStatus) {
+    Matrix input = zelt_test::RandomMatrix(4, 3, 43);
+    input(2, 2) = NAN;
+    EXPECT_GT(Decompose(input, kUavTolerance).status, 0);
+}
+
+TEST(Svd, TolerancesAreTheWidenedSinglePrecisionConstants) {
+    EXPECT_EQ(kUavTolerance, 1.0000000116860974E-7);
+    EXPECT_EQ(kInverseTolerance, 1.0000000036274937E-15);
+}
+
 TEST(Svd, RefusedCountsLeaveEverythingUntouched) {
     struct Case {
         std::int32_t m, n;

@@ -149,6 +149,11 @@ Ranges Range(const std::vector<float>& kernel, std::int32_t m, std::int32_t n, c
     return r;
 }
 
+TEST(XRange, CutoffIsTheWidenedSinglePrecisionConstant) {
+    EXPECT_DOUBLE_EQ(zelt::inversion::kRangeCutoff, 9.99999993922529E-9);
+    EXPECT_LT(zelt::inversion::kRangeCutoff, 1e-8);
+}
+
 TEST(XRange, ConfidenceFactorByLevel) {
     struct Case {
         float conf;
