@@ -27,6 +27,16 @@ inline constexpr int kRadialCells = 45;
 inline constexpr int kAzimuthCells = 48;
 inline constexpr int kDefaultDepthCells = 76;
 
+// Protons: the gyromagnetic ratio, rad/(s·T); the Larmor angular frequency is
+// ωL = kGyromagnetic·B0.
+inline constexpr double kGyromagnetic = 2.67522e8;
+// Scale of E0 = ωL·kMagnetisation·B0·Σ K·w·Δz (the nuclear magnetisation of
+// water per tesla folded into one constant).
+inline constexpr double kMagnetisation = 0.00329;
+// Scale of the free-space kernel matrix handed to the library and of the
+// kernel dump: ωL·kFreeSpaceScale·B0·K·Δz.
+inline constexpr double kFreeSpaceScale = 0.1299;
+
 // Mid-points of n contiguous cells of the given widths starting at 0.
 void CellMidPoints(const double* widths, int n, double* mid);
 
