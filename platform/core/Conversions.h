@@ -25,11 +25,19 @@ std::string FormatFloat(const std::string& pattern, double value);
 
 // Text to number; surrounding blanks are allowed, anything else raises EConvertError.
 double StrToFloat(const std::string& text);
-// Decimal, or hexadecimal with a "$" or "0x" prefix; raises EConvertError.
+// Leading blanks and a sign, then decimal digits, or hexadecimal digits after a
+// "$" or "0x" prefix, and nothing after them; raises EConvertError. Hexadecimal
+// texts may use all 32 bits ("$FFFFFFFF" is -1).
 int StrToInt(const std::string& text);
+// StrToInt, or `fallback` when the text is no such integer.
+int StrToIntDef(const std::string& text, int fallback);
 
 // The stream's default number form: like printf "%g" (6 significant digits,
 // fixed or scientific whichever is shorter).
 std::string StreamNumber(double value);
+
+// printf-style formatting in the C locale, whatever the process locale is
+// ("%12.5e" always writes a point).
+std::string CFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace platform

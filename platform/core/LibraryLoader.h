@@ -5,10 +5,18 @@
 // the running program, then on the usual search path. A decorated routine name
 // "_NAME@n" is looked up under its ELF spelling "_NAME$n".
 #include <string>
+#include <vector>
 
 namespace platform {
 
 using LibraryHandle = void*;
+
+// The shared-object file of a module name: "NAME.DLL" (any case) is
+// "libname.so"; other names are kept as they are.
+std::string LibraryFileName(const std::string& moduleName);
+// The files LoadLibrary tries, in order: the program's own folder, then the
+// bare file name for the usual search path (a name with a folder: only itself).
+std::vector<std::string> LibraryCandidates(const std::string& moduleName);
 
 // nullptr when the library cannot be loaded.
 LibraryHandle LoadLibrary(const std::string& moduleName);

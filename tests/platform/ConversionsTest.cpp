@@ -1,0 +1,190 @@
+#include "platform/core/Conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <random>
+#include <string>
+
+namespace {
+
+using platform::EConvertError;
+
+TEST(Conversions, FloatToStrGeneralFormat) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {50, "50"},
+        {0.04, "0.04"},
+        {100000, "100000"},
+        {1.5, "1.5"},
+        {-2.5, "-2.5"},
+        {0, "0"},
+        {-0.0, "0"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},  // 0.30000000000000004 at 15 digits
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {0.00001, "0.00001"},  // smallest magnitude in fixed notation
+        {0.0000099, "9.9E-6"},
+        {1e-6, "1E-6"},
+        {999999999999999, "999999999999999"},  // 15 digits before the point
+        {1e15, "1E15"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {1e100, "1E100"},
+        {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::FloatToStr(c.value), c.text) << c.value;
+}
+
+TEST(Conversions, FloatToStrRoundTripsToFifteenDigits) {
+    // Written with 15 significant digits and read back, any double comes within
+    // half a unit of the 15th digit.
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    for (int k = 0; k < 2000; ++k) {
+        const double x = mantissa(random) * std::pow(10.0, exponent(random)) * (k % 2 ? -1 : 1);
+        const std::string text = platform::FloatToStr(x);
+        EXPECT_NEAR(platform::StrToFloat(text), x, 5.1e-15 * std::fabs(x)) << text;
+        std::string digits;
+        for (char c : text.substr(0, text.find('E')))
+            if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+        EXPECT_LE(digits.size(), 15u) << text;
+    }
+}
+
+TEST(Conversions, FormatFloatPatterns) {
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0", 2.5, "3"},  // an exact tie goes away from zero
+        {"0", 2.4, "2"},
+        {"0", -2.5, "-3"},
+        {"0", 0.4, "0"},
+        {"0", -0.4, "0"},
+        {"0", 100000, "100000"},
+        {"#0.000", 0.04, "0.040"},
+        {"#0.000", 40.0, "40.000"},
+        {"#0.000", 0.0005, "0.001"},
+        {"#0.000", 1.0005, "1.000"},  // the binary value lies below the tie
+        {"#0.000", 0.125, "0.125"},
+        {"#0.00", 0.125, "0.13"},
+        {"##0.0", 12.34, "12.3"},
+        {"##0.0", 0.05, "0.1"},
+        {"##0.0", 1234.56, "1234.6"},
+        {"##0.0", 0.0, "0.0"},
+        {"##.0", 0.5, ".5"},
+        {"##.0", 100, "100.0"},
+        {"##.0", 99.96, "100.0"},
+        {"#0.0", -12.5, "-12.5"},
+        {"0.0#", 1.5, "1.5"},
+        {"0.0#", 1.254, "1.25"},
+        {"0.000E+00", 1.234e-5, "1.234E-05"},
+        {"0.000E+00", 0.0, "0.000E+00"},
+        {"0.000E+00", -123456, "-1.235E+05"},
+        {"0.000E+00", 9.9996, "1.000E+01"},
+        {"0.000E+00", 1e100, "1.000E+100"},
+        {"#0.0E+00", 0.00123, "1.2E-03"},
+        {"#0.0E+00", 120, "1.2E+02"},
+        {"0.0E-00", 120, "1.2E02"},
+        {"0.0E-00", 0.012, "1.2E-02"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+}
+
+TEST(Conversions, StrToFloatAcceptsDecimalForms) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5}, {"  2  ", 2.0}, {"-3e2", -300.0}, {"+4", 4.0},   {".5", 0.5},
+        {"5.", 5.0},  {"1E-7", 1e-7}, {"0.1", 0.1},     {"1e-400", 0.0}, {"\t7\t", 7.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::StrToFloat(c.text), c.value) << c.text;
+}
+
+TEST(Conversions, StrToFloatRejectsEverythingElse) {
+    for (const char* text : {"abc", "", " ", "1,5", "inf", "nan", "0x10", "1e", "--1", "1 2", ".", "1e400", "5f"})
+        EXPECT_THROW(platform::StrToFloat(text), EConvertError) << text;
+    try {
+        platform::StrToFloat("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
+    }
+}
+
+TEST(Conversions, StrToIntDecimalAndHexadecimal) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", 12},          {"  -7", -7},   {"+5", 5},       {"$1F", 31},
+        {"0x1f", 31},        {"-$10", -16},  {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1}, {"007", 7},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::StrToInt(c.text), c.value) << c.text;
+    for (const char* text : {"abc", "", "12 ", "12.0", "0x", "$", "1e3", "2147483648", "$100000000", "- 1", "+-1"})
+        EXPECT_THROW(platform::StrToInt(text), EConvertError) << text;
+    try {
+        platform::StrToInt("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+    }
+    EXPECT_EQ(platform::StrToIntDef("12.0", 65536), 65536);
+    EXPECT_EQ(platform::StrToIntDef("$10", 65536), 16);
+}
+
+TEST(Conversions, StreamNumberIsPercentG) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {5e-5 * 1e9, "50000"}, {0.04, "0.04"},   {1e6, "1e+06"},   {100000, "100000"},
+        {2.5e-7, "2.5e-07"},   {123456.7, "123457"}, {0.0001, "0.0001"}, {0.00001, "1e-05"},
+        {-1.5, "-1.5"},        {2 * 3.141592653589793 * 180 * (1 / 3.141592653589793), "360"}, {0, "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::StreamNumber(c.value), c.text) << c.value;
+    EXPECT_EQ(platform::CFormat("%6d   %6d     %12.5e", 3, 12, 0.5), "     3       12      5.00000e-01");
+}
+
+// Number texts do not follow the process locale.
+class CommaPoint : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST(Conversions, IndependentOfTheProcessLocale) {
+    // A C++ global locale with a decimal comma, and a C locale with one where
+    // the machine has such a locale installed.
+    const std::locale previousGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    const std::string previousC = std::setlocale(LC_ALL, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
+        if (std::setlocale(LC_ALL, name)) break;
+    EXPECT_EQ(platform::StreamNumber(1.5), "1.5");
+    EXPECT_EQ(platform::FloatToStr(1.5), "1.5");
+    EXPECT_EQ(platform::FormatFloat("#0.000", 1.5), "1.500");
+    EXPECT_EQ(platform::StrToFloat("1.5"), 1.5);
+    EXPECT_THROW(platform::StrToFloat("1,5"), EConvertError);
+    EXPECT_EQ(platform::CFormat("%.2f", 1.5), "1.50");
+    std::setlocale(LC_ALL, previousC.c_str());
+    std::locale::global(previousGlobal);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "platform/core/Gbk.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kGbkMarker = "\xb5\xd8\xc3\xe6\xba\xcb\xb4\xc5\xb9\xb2\xd5\xf1";  // 地面核磁共振
+const std::string kUtf8Marker = "\xe5\x9c\xb0\xe9\x9d\xa2\xe6\xa0\xb8\xe7\xa3\x81\xe5\x85\xb1\xe6\x8c\xaf";
+
+TEST(Gbk, ConvertsBothWays) {
+    EXPECT_EQ(platform::GbkToUtf8(kGbkMarker), kUtf8Marker);
+    EXPECT_EQ(platform::Utf8ToGbk(kUtf8Marker), kGbkMarker);
+    EXPECT_EQ(platform::GbkToUtf8("Tessaro \xcc\xe1\xca\xbe..."), "Tessaro \xe6\x8f\x90\xe7\xa4\xba...");
+    EXPECT_EQ(platform::GbkToUtf8("1\xa3\xac" "2"), "1\xef\xbc\x8c" "2");  // full-width comma
+    EXPECT_EQ(platform::GbkToUtf8(""), "");
+}
+
+TEST(Gbk, BrokenInputIsReplacedNotDropped) {
+    EXPECT_EQ(platform::GbkToUtf8("a\xff" "b"), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(platform::GbkToUtf8("a\xb5"), "a\xef\xbf\xbd");  // lead byte at the end
+    EXPECT_EQ(platform::Utf8ToGbk("a\xf0\x9f\x98\x80" "b"), "a?b");  // no GBK character for it
+}
+
+TEST(Gbk, FindMatchesOnlyAtCharacterStarts) {
+    // 地面 is B5 D8 C3 E6; the middle pair D8 C3 is itself a GBK character that
+    // a byte search would find inside.
+    const std::string text = "x\xb5\xd8\xc3\xe6y";
+    EXPECT_EQ(text.find("\xd8\xc3"), 2u);
+    EXPECT_EQ(platform::GbkFind(text, "\xd8\xc3"), std::string::npos);
+    EXPECT_EQ(platform::GbkFind(text, "\xc3\xe6"), 3u);
+    EXPECT_EQ(platform::GbkFind(text, "y"), 5u);
+    EXPECT_TRUE(platform::GbkContains("\xce\xc4\xbc\xfe:" + kGbkMarker + ".", kGbkMarker));
+    EXPECT_FALSE(platform::GbkContains("\xb5\xe7\xb2\xe2\xc9\xee", kGbkMarker));
+    EXPECT_EQ(platform::GbkCharLength("\xb5\x20", 0), 1u);  // no trail byte: one character
+    EXPECT_EQ(platform::GbkCharLength("\xb5\xd8", 0), 2u);
+}
+
+}  // namespace
