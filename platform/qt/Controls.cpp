@@ -176,4 +176,36 @@ void SetFontStyle(QWidget* widget, int pixelSize, bool bold, const QColor& color
     }
 }
 
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+TButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+                   int modalResult) {
+    auto* button = new TButton(caption, parent, modalResult);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QFrame* NewBevel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* bevel = new QFrame(parent);
+    bevel->setObjectName(QLatin1String(name));
+    bevel->setFrameShape(QFrame::Box);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(geometry);
+    bevel->lower();
+    return bevel;
+}
+
 }  // namespace platform

@@ -2,7 +2,10 @@
 // Controls the forms are built of beyond Qt's own: radio groups with an item
 // index, spinners bound to an edit box, a link label, and the enter and exit
 // events of a control.
+#include "platform/qt/Form.h"
+
 #include <QButtonGroup>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,5 +95,13 @@ void OnExit(QWidget* control, std::function<void()> handler);
 
 // A label with the old design's colour and font settings.
 void SetFontStyle(QWidget* widget, int pixelSize, bool bold = false, const QColor& color = QColor());
+
+// Controls made at a designed place, with their component name as object name.
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+TButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+                   int modalResult = mrNone);
+// A sunken frame that only decorates.
+QFrame* NewBevel(QWidget* parent, const char* name, const QRect& geometry);
 
 }  // namespace platform
