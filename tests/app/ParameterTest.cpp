@@ -3,6 +3,7 @@
 #include "app/StationLayers.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
+#include "GridTexts.h"
 #include "platform/qt/TestDriver.h"
 #include "support/TempDirTest.h"
 
@@ -14,6 +15,7 @@
 namespace {
 
 using Kind = platform::DialogRecorder::Kind;
+using zelt_test::ColumnTexts;
 
 // The table as the main window fills it for the resistivity layers.
 void FillTable(TParameterForm& form, int layers) {
@@ -23,12 +25,6 @@ void FillTable(TParameterForm& form, int layers) {
     for (int i = 1; i <= layers; ++i) {
         form.StringGrid1->SetRowTexts(i, {QString::number(i), QString::number(10 * i), QString::number(i)});
     }
-}
-
-QStringList Column(const platform::TStringGrid* grid, int col) {
-    QStringList texts;
-    for (int r = 1; r < grid->RowCount(); ++r) texts << grid->Cell(col, r);
-    return texts;
 }
 
 TEST(ParameterFormTest, OpensWithTheDesignedTexts) {
@@ -79,10 +75,10 @@ TEST(ParameterFormTest, CountChangesFitTheRows) {
         EXPECT_EQ(form.ShowModal(), platform::mrOk);
         EXPECT_EQ(form.LayerCount, c.typed.toInt());
         EXPECT_EQ(form.StringGrid1->RowCount(), c.typed.toInt() + 1);
-        EXPECT_EQ(Column(form.StringGrid1, 1), c.res);
+        EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), c.res);
         QStringList numbers;
         for (int i = 1; i <= c.typed.toInt(); ++i) numbers << QString::number(i);
-        EXPECT_EQ(Column(form.StringGrid1, 0), numbers);
+        EXPECT_EQ(ColumnTexts(form.StringGrid1, 0), numbers);
     }
 }
 
@@ -117,7 +113,7 @@ TEST(ParameterFormTest, BadCountsLeaveTheGridAsItWas) {
         EXPECT_EQ(dialogs.records[0].text, c.message);
         EXPECT_EQ(form.Edit1->text(), c.textAfter);
         EXPECT_EQ(form.LayerCount, 3);
-        EXPECT_EQ(Column(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
+        EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
     }
 }
 
@@ -173,9 +169,9 @@ TEST_F(ParameterLoadTest, ResistivityStationFillsTheTable) {
     EXPECT_EQ(form.Edit1->text(), "5");
     EXPECT_EQ(form.LayerCount, 5);
     EXPECT_EQ(form.StringGrid1->RowCount(), 6);
-    EXPECT_EQ(Column(form.StringGrid1, 0), (QStringList{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(Column(form.StringGrid1, 1), (QStringList{"100.0", ".5", "2000.0", "33.3", "100000.0"}));
-    EXPECT_EQ(Column(form.StringGrid1, 2), (QStringList{"1.0", "2.5", "10.0", ".5", "100.0"}));
+    EXPECT_EQ(ColumnTexts(form.StringGrid1, 0), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"100.0", ".5", "2000.0", "33.3", "100000.0"}));
+    EXPECT_EQ(ColumnTexts(form.StringGrid1, 2), (QStringList{"1.0", "2.5", "10.0", ".5", "100.0"}));
     EXPECT_TRUE(dialogs.Shown().isEmpty());
     ASSERT_FALSE(dialogs.records.empty());
     EXPECT_EQ(dialogs.records[0].kind, Kind::OpenFile);
@@ -209,7 +205,7 @@ TEST_F(ParameterLoadTest, OtherFilesAndRejectedListsLeaveTheTable) {
         EXPECT_EQ(RunLoad(form, path), platform::mrOk);
         EXPECT_EQ(dialogs.Shown(), c.messages);
         EXPECT_EQ(form.Edit1->text(), "3");
-        EXPECT_EQ(Column(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
+        EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
         if (!c.messages.isEmpty() && c.purpose != "电测深") {
             EXPECT_EQ(dialogs.records.back().caption, "Tessaro提示...");
             EXPECT_EQ(dialogs.records.back().icon, platform::MsgIcon::Error);
@@ -236,7 +232,7 @@ TEST_F(ParameterLoadTest, ReaderErrorsReachTheExceptionBox) {
     TParameterForm form(nullptr);
     EXPECT_EQ(RunLoad(form, path), platform::mrOk);
     EXPECT_EQ(dialogs.Texts(Kind::Exception), QStringList{"'1,5x' is not a valid floating point value."});
-    EXPECT_EQ(Column(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
+    EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
 }
 
 // The program's own station reader on a whole resistivity station file.
@@ -258,8 +254,8 @@ TEST_F(ParameterLoadTest, ReadsAResistivityStationFileWithTheStationReader) {
     TParameterForm form(nullptr);
     EXPECT_EQ(RunLoad(form, QString::fromStdString(Path("r.ves").string())), platform::mrOk);
     EXPECT_EQ(form.Edit1->text(), "2");
-    EXPECT_EQ(Column(form.StringGrid1, 1), (QStringList{"100.0", ".5"}));
-    EXPECT_EQ(Column(form.StringGrid1, 2), (QStringList{"5.0", "15.0"}));
+    EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"100.0", ".5"}));
+    EXPECT_EQ(ColumnTexts(form.StringGrid1, 2), (QStringList{"5.0", "15.0"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/newmodel.h"
 
+#include "GridTexts.h"
 #include "platform/qt/TestDriver.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,7 @@
 
 namespace {
 
-using platform::TStringGrid;
-
-QStringList RowTexts(const TStringGrid* grid, int row) {
-    QStringList texts;
-    for (int c = 0; c < grid->ColCount(); ++c) texts << grid->Cell(c, row);
-    return texts;
-}
+using zelt_test::RowTexts;
 
 TEST(NewFormTest, OpensWithOneLayerOfEachKindAndTheDefaultLoop) {
     TNewForm form(nullptr);
