@@ -130,6 +130,22 @@ void TCalculateHrHzForm::ShowResults() {
     }
 }
 
+void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
+                                    const std::function<std::complex<double>(double)>& field) {
+    // All points first, then the arrays: a failure leaves the table as it was.
+    std::vector<double> p(PointCount), re(PointCount), im(PointCount);
+    for (int i = 0; i < PointCount; ++i) {
+        p[i] = position(i);
+        const std::complex<double> v = field(p[i]);
+        re[i] = v.real();
+        im[i] = v.imag();
+    }
+    PointPosition = std::move(p);
+    ReValue = std::move(re);
+    ImValue = std::move(im);
+    ShowResults();
+}
+
 void TCalculateHrHzForm::CaculatehrhzExecute() {
     if (!HasArrays()) return;
     const double r0 = platform::StrToFloat(platform::ToStdString(EditR->text()));
@@ -138,19 +154,12 @@ void TCalculateHrHzForm::CaculatehrhzExecute() {
     const bool radial = Type->ItemIndex() == 0;
     std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
     // 100 points 3·R/100 apart, spanning three loop radii from the start.
-    std::vector<double> position(PointCount), re(PointCount), im(PointCount);
-    for (int i = 0; i < PointCount; ++i) {
-        position[i] = i * LoopRadius * 3.0 / PointCount + (alongR ? r0 : z0);
-        const double r = alongR ? position[i] : r0;
-        const double z = alongR ? z0 : position[i];
-        const std::complex<double> v = radial ? loop->CalcHr(Frequency, r, z) : loop->CalcHz(Frequency, r, z);
-        re[i] = v.real();
-        im[i] = v.imag();
-    }
-    PointPosition = std::move(position);
-    ReValue = std::move(re);
-    ImValue = std::move(im);
-    ShowResults();
+    FillPoints([&](int i) { return i * LoopRadius * 3.0 / PointCount + (alongR ? r0 : z0); },
+               [&](double s) {
+                   const double r = alongR ? s : r0;
+                   const double z = alongR ? z0 : s;
+                   return radial ? loop->CalcHr(Frequency, r, z) : loop->CalcHz(Frequency, r, z);
+               });
 }
 
 void TCalculateHrHzForm::ShowModelExecute() {
@@ -170,17 +179,9 @@ void TCalculateHrHzForm::ShowModelExecute() {
 void TCalculateHrHzForm::BitBtn3Click() {
     if (!HasArrays()) return;
     std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
-    std::vector<double> frequency(PointCount), re(PointCount), im(PointCount);
-    for (int i = 0; i < PointCount; ++i) {
-        frequency[i] = i * 100 + 10;
-        const std::complex<double> v = loop->CalcHzCentreHalfSpace(frequency[i]);
-        re[i] = v.real();
-        im[i] = v.imag();
-    }
-    PointPosition = std::move(frequency);
-    ReValue = std::move(re);
-    ImValue = std::move(im);
-    ShowResults();
+    // Frequencies 10, 110, ... 9910 Hz in the position column.
+    FillPoints([](int i) { return i * 100 + 10.0; },
+               [&](double f) { return loop->CalcHzCentreHalfSpace(f); });
 }
 
 void TCalculateHrHzForm::SaveExecute() {

@@ -10,6 +10,8 @@
 
 #include <QAction>
 
+#include <complex>
+#include <functional>
 #include <vector>
 
 class LoopFieldSource;
@@ -62,4 +64,7 @@ public:
 private:
     void WriteHeader();
     bool HasArrays() const;
+    // Fills the arrays: point i at position(i) with the value field(position).
+    void FillPoints(const std::function<double(int)>& position,
+                    const std::function<std::complex<double>(double)>& field);
 };
