@@ -59,9 +59,10 @@ TAboutZELT::TAboutZELT(QWidget* owner) : TForm(owner) {
                          "Thickness and depth: m"},
                         30);
     // Eight lines: two columns of four.
+    for (int i = 0; i < 4; ++i) TabSheet3->findChild<QLabel*>("Label" + QString::number(30 + i))->resize(210, 20);
     for (int i = 4; i < 8; ++i) {
         auto* line = TabSheet3->findChild<QLabel*>("Label" + QString::number(30 + i));
-        line->move(240, 44 + (i - 4) * 22);
+        line->setGeometry(240, 44 + (i - 4) * 22, 220, 20);
     }
 
     TabSheet4 = NewPage(PageControl1, "TabSheet4", "Usage", "Label5", "How To...",

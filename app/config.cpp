@@ -27,9 +27,9 @@ TConfigForm::TConfigForm(QWidget* owner) : TForm(owner) {
     QLineEdit* edits[4];
     for (int i = 0; i < 4; ++i) {
         const int y = 36 + i * 30;
-        platform::NewLabel(this, rows[i].label, rows[i].labelText, {18, y, 170, 21});
-        edits[i] = platform::NewEdit(this, rows[i].edit, rows[i].design, {188, y, 64, 21});
-        platform::NewLabel(this, rows[i].unitLabel, rows[i].unit, {258, y, 44, 21});
+        platform::NewLabel(this, rows[i].label, rows[i].labelText, {16, y, 164, 21});
+        edits[i] = platform::NewEdit(this, rows[i].edit, rows[i].design, {180, y, 64, 21});
+        platform::NewLabel(this, rows[i].unitLabel, rows[i].unit, {250, y, 48, 21});
     }
     EditD = edits[0];
     EditM = edits[1];

@@ -8,7 +8,9 @@
 
 #include "platform/qt/TestDriver.h"
 
+#include <QApplication>
 #include <QLayout>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +131,23 @@ TEST(PulseSetFormTest, CurrentBoxesOnlyCheckThatTheyHoldNumbers) {
             EXPECT_EQ(dialogs.records[0].caption, "Surface NMR System");
         }
     }
+}
+
+// The real modal loop with real focus changes: moving from MinI to MaxI runs MinIExit.
+TEST(PulseSetFormTest, RealFocusChangeChecksTheCurrent) {
+    platform::DialogRecorder dialogs;
+    TPulseSetForm form(nullptr);
+    QTimer::singleShot(0, &form, [&form] {
+        QApplication::setActiveWindow(&form);
+        form.MinI->setFocus(Qt::TabFocusReason);
+        form.MinI->setText("abc");
+        form.MaxI->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(form.MaxI->hasFocus());
+        form.Button1->click();
+    });
+    EXPECT_EQ(form.ShowModal(), platform::mrOk);
+    EXPECT_EQ(dialogs.Shown(), QStringList{"Invalid current Value!"});
+    EXPECT_EQ(form.MinI->text(), "3");
 }
 
 TEST(OccamModelFormTest, OpensWithSmoothInTwoColumns) {
