@@ -1,6 +1,8 @@
 #pragma once
 // TEMPORARY: the layered earth model record, until the engine's own header is
-// merged; this file then becomes a single include of it.
+// merged; this file then becomes a single include of "engine/KorBase.h".
+
+namespace zelt {
 
 // The layered earth model: resistivity layers from the top (the last one the
 // bottom half-space) and water layers given by top depth and thickness.
@@ -13,8 +15,7 @@ struct KorBase {
     double ztop[128];   // top depth, m
     double thick[128];  // thickness, m
 
-    KorBase() : nRes(1), nWater(0) {
-        rho[0] = 100;
-        h[0] = 100;
-    }
+    KorBase() : nRes(1), rho{100}, h{100}, nWater(0), water{}, ztop{}, thick{} {}
 };
+
+}  // namespace zelt

@@ -11,7 +11,7 @@ LoopFieldFactory& InstalledFactory() {
 
 void SetLoopFieldFactory(LoopFieldFactory factory) { InstalledFactory() = std::move(factory); }
 
-std::unique_ptr<LoopFieldSource> MakeLoopField(double radius, const KorBase& model, double current) {
+std::unique_ptr<LoopFieldSource> MakeLoopField(double radius, const zelt::KorBase& model, double current) {
     if (InstalledFactory()) return InstalledFactory()(radius, model, current);
     return MakeEngineLoopField(radius, model, current);
 }

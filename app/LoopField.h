@@ -25,7 +25,7 @@ public:
 template <class Loop>
 class LoopFieldOf : public LoopFieldSource {
 public:
-    LoopFieldOf(double radius, const KorBase& model, double current) : loop_(radius, model, current) {}
+    LoopFieldOf(double radius, const zelt::KorBase& model, double current) : loop_(radius, model, current) {}
     std::complex<double> CalcHr(double f, double r, double z) override { return loop_.CalcHr(f, r, z); }
     std::complex<double> CalcHz(double f, double r, double z) override { return loop_.CalcHz(f, r, z); }
     std::complex<double> CalcHzHalfSpace(double f, double r, double z) override {
@@ -39,7 +39,7 @@ private:
 
 // Makes the field of a loop of the given radius (m) and current (A) over model.
 using LoopFieldFactory =
-    std::function<std::unique_ptr<LoopFieldSource>(double radius, const KorBase& model, double current)>;
+    std::function<std::unique_ptr<LoopFieldSource>(double radius, const zelt::KorBase& model, double current)>;
 
 // Raised when the engine's loop field is not part of the build.
 class LoopFieldMissing : public std::runtime_error {
@@ -49,7 +49,7 @@ public:
 
 // The factory in use; nullptr restores the engine's.
 void SetLoopFieldFactory(LoopFieldFactory factory);
-std::unique_ptr<LoopFieldSource> MakeLoopField(double radius, const KorBase& model, double current);
+std::unique_ptr<LoopFieldSource> MakeLoopField(double radius, const zelt::KorBase& model, double current);
 
 // The engine's loop field.
-std::unique_ptr<LoopFieldSource> MakeEngineLoopField(double radius, const KorBase& model, double current);
+std::unique_ptr<LoopFieldSource> MakeEngineLoopField(double radius, const zelt::KorBase& model, double current);

@@ -2,4 +2,4 @@
 //   return std::make_unique<LoopFieldOf<TEMLoop>>(radius, model, current);
 #include "app/LoopField.h"
 
-std::unique_ptr<LoopFieldSource> MakeEngineLoopField(double, const KorBase&, double) { throw LoopFieldMissing(); }
+std::unique_ptr<LoopFieldSource> MakeEngineLoopField(double, const zelt::KorBase&, double) { throw LoopFieldMissing(); }

@@ -22,7 +22,7 @@ QAction* NewAction(QWidget* parent, const char* name, const QString& caption, st
 
 }  // namespace
 
-TCalculateHrHzForm::TCalculateHrHzForm(QWidget* owner, double loopRadius, KorBase model, double loopCurrent,
+TCalculateHrHzForm::TCalculateHrHzForm(QWidget* owner, double loopRadius, zelt::KorBase model, double loopCurrent,
                                        double frequency)
     : TForm(owner), LoopRadius(loopRadius), LoopCurrent(loopCurrent), Frequency(frequency), Model(model) {
     setObjectName("CalculateHrHzForm");

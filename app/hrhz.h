@@ -20,7 +20,7 @@ class TCalculateHrHzForm : public platform::TForm {
     Q_OBJECT
 public:
     // loopRadius in m, loopCurrent in A, frequency in Hz; model is copied.
-    TCalculateHrHzForm(QWidget* owner, double loopRadius, KorBase model, double loopCurrent, double frequency);
+    TCalculateHrHzForm(QWidget* owner, double loopRadius, zelt::KorBase model, double loopCurrent, double frequency);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -45,7 +45,7 @@ public:
     double LoopRadius;
     double LoopCurrent;
     double Frequency;
-    KorBase Model;
+    zelt::KorBase Model;
     int PointCount = 0;
     std::vector<double> PointPosition;
     std::vector<double> ReValue;

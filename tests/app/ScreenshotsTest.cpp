@@ -117,7 +117,7 @@ TEST(ScreenshotsTest, EveryDialogFitsItsTexts) {
          }},
         {"hrhz",
          [] {
-             KorBase model;
+             zelt::KorBase model;
              auto* f = new TCalculateHrHzForm(nullptr, 50, model, 3, 2128.9);
              f->Type->SetItemIndex(1);
              f->ShowResults();

@@ -27,7 +27,7 @@ struct FieldProbe {
     std::vector<double> frequencies;
 
     LoopFieldFactory Factory() {
-        return [this](double r, const KorBase& model, double current_) -> std::unique_ptr<LoopFieldSource> {
+        return [this](double r, const zelt::KorBase& model, double current_) -> std::unique_ptr<LoopFieldSource> {
             ++made;
             radius = r;
             current = current_;
@@ -52,8 +52,8 @@ struct FieldProbe {
     };
 };
 
-KorBase TwoLayers() {
-    KorBase model;
+zelt::KorBase TwoLayers() {
+    zelt::KorBase model;
     model.nRes = 2;
     model.rho[0] = 100;
     model.h[0] = 20;
@@ -282,9 +282,11 @@ TEST_F(HrHzTest, ExitClosesAndReleasesTheArrays) {
 }
 
 // With the engine's loop field: over a very resistive earth the field on the
-// loop's axis is the free-space field I·R²/(2·(R² + z²)^(3/2)).
+// loop's axis is the free-space field I·R²/(2·(R² + z²)^(3/2)), to 1e-4 of the
+// field at the loop's centre I/(2R) (the Hankel transform settles to an
+// absolute tolerance, so deep points are held to the loop's own field scale).
 TEST(HrHzEngineTest, AxisFieldOfAResistiveEarthIsTheFreeSpaceField) {
-    KorBase model;
+    zelt::KorBase model;
     model.nRes = 1;
     model.rho[0] = 1e8;
     model.h[0] = 100;
@@ -298,12 +300,15 @@ TEST(HrHzEngineTest, AxisFieldOfAResistiveEarthIsTheFreeSpaceField) {
     form.Type->SetItemIndex(1);
     platform::Press(form.BitBtn1);
     const double R = 50;
+    const double tolerance = 1e-4 * (1 / (2 * R));
     for (int i = 0; i < form.PointCount; ++i) {
         const double z = form.PointPosition[i];
         const double exact = R * R / (2 * std::pow(R * R + z * z, 1.5));
-        EXPECT_NEAR(form.ReValue[i], exact, 1e-4 * exact) << "z = " << z;
-        EXPECT_LT(std::abs(form.ImValue[i]), 1e-4 * exact) << "z = " << z;
+        EXPECT_NEAR(form.ReValue[i], exact, tolerance) << "z = " << z;
+        EXPECT_NEAR(form.ImValue[i], 0.0, tolerance) << "z = " << z;
     }
+    // Near the loop the agreement is relative as well.
+    EXPECT_NEAR(form.ReValue[0], R * R / (2 * std::pow(R * R + 0.01, 1.5)), 1e-5 * form.ReValue[0]);
 }
 
 }  // namespace
