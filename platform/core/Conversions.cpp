@@ -1,15 +1,15 @@
 #include "platform/core/Conversions.h"
 
-#include <charconv>
+#include <locale.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <vector>
 
 namespace platform {

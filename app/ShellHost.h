@@ -1,0 +1,33 @@
+#pragma once
+// How the shell's readers and writers speak to the user without knowing the
+// window system: a message box with a caption and an icon, the platform's plain
+// message, and a request to end the application. The main window installs an
+// implementation; tests install a recorder; by default nothing is shown.
+//
+// Texts are GBK bytes, as the program's files and messages are; the window
+// converts them for display.
+#include <string>
+
+namespace zelt {
+
+enum class MessageIcon { Information, Warning, Error };
+
+class ShellHost {
+public:
+    virtual ~ShellHost() = default;
+    virtual void MessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
+        (void)text;
+        (void)caption;
+        (void)icon;
+    }
+    // The plain message box with an OK button and the program's title.
+    virtual void ShowMessage(const std::string& text) { (void)text; }
+    // End the application once control returns to its event loop.
+    virtual void Terminate() {}
+};
+
+// Installs the host (nullptr restores the silent default). The caller keeps ownership.
+void SetShellHost(ShellHost* host);
+ShellHost& Shell();
+
+}  // namespace zelt

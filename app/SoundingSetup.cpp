@@ -1,0 +1,71 @@
+#include "app/SoundingSetup.h"
+
+#include "engine/PhaseRule.h"
+#include "engine/RandomNormal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelt {
+
+SoundingSetup::SoundingSetup() {
+    for (double* table : {Model.rho, Model.h, Model.water, Model.ztop, Model.thick})
+        std::fill(table, table + kMaxLayers, 0.0);
+    Model.nRes = 1;
+    Model.rho[0] = 1e5;
+    Model.h[0] = 100;
+    Model.nWater = 1;
+    Model.water[0] = 0.3;
+    Model.ztop[0] = 20;
+    Model.thick[0] = 10;
+
+    LoopRadius = 50;
+    B0 = 5e-5;
+    Inclination = 0;
+    ConstrainMode = 3;
+
+    ReplacePulseArrays(60);
+    for (int i = 0; i < PulseCount; ++i) {
+        Current[i] = std::exp(std::log(3.0) + i * std::log(66.0) / (PulseCount - 1));
+        PulseLength[i] = 0.04;
+    }
+}
+
+void SoundingSetup::ReplacePulseArrays(int count) {
+    PulseCount = count;
+    const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+    for (std::vector<double>* array : {&Current, &PulseLength, &ReE0, &ImE0}) array->assign(n, 0.0);
+}
+
+double SoundingSetup::AmplitudeNanoVolt(int i) const {
+    return std::sqrt(ReE0[i] * ReE0[i] + ImE0[i] * ImE0[i]) * 1e9;
+}
+
+void ComputePhases(const SoundingSetup& setup, double* phase) {
+    ContinuousPhase(setup.ReE0.data(), setup.ImE0.data(), setup.PulseCount, phase);
+}
+
+std::vector<double> ComputePhases(const SoundingSetup& setup) {
+    std::vector<double> phase(static_cast<std::size_t>(std::max(setup.PulseCount, 0)), 0.0);
+    ComputePhases(setup, phase.data());
+    return phase;
+}
+
+void ApplyNoise(const SoundingSetup& setup, float* values) {
+    const int n = setup.PulseCount;
+    if (setup.NoiseLevel < 0.001 || n < 2) return;
+    double mean = 0;
+    for (int k = 0; k < n; ++k) mean += values[k];
+    mean /= n;
+    double variance = 0;
+    for (int k = 0; k < n; ++k) variance += (values[k] - mean) * (values[k] - mean);
+    variance /= n - 1;
+    // The signal-to-noise ratio in dB compares the data's variance with the noise's.
+    const double sigma = std::sqrt(variance / std::pow(10.0, 0.1 * setup.NoiseLevel));
+    std::vector<double> noise(static_cast<std::size_t>(n));
+    double state = 3.0;  // the same noise on every call
+    RandomNormal(0.0, sigma, &state, n, noise.data());
+    for (int k = 0; k < n; ++k) values[k] = static_cast<float>(values[k] + noise[k]);
+}
+
+}  // namespace zelt

@@ -1,0 +1,34 @@
+#include "engine/DiagnosticFile.h"
+
+#include <cstdarg>
+#include <locale.h>
+
+namespace zelt {
+namespace {
+
+// The C locale, made once and kept for the program's life.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+}  // namespace
+
+DiagnosticFile::DiagnosticFile(const std::string& name, const char* mode) : file_(std::fopen(name.c_str(), mode)) {}
+
+DiagnosticFile::~DiagnosticFile() {
+    if (file_) std::fclose(file_);
+}
+
+void DiagnosticFile::Printf(const char* format, ...) {
+    if (!file_) return;
+    // The formatting of this thread runs in the C locale for the one call.
+    const locale_t previous = uselocale(CLocale());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file_, format, args);
+    va_end(args);
+    uselocale(previous);
+}
+
+}  // namespace zelt

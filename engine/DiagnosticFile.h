@@ -1,0 +1,25 @@
+#pragma once
+// A diagnostic text file written with printf-style formats in the C locale
+// (whatever locale the program runs in, numbers get a decimal point).
+// A file that cannot be opened is skipped: every write is then a no-op.
+#include <cstdio>
+#include <string>
+
+namespace zelt {
+
+class DiagnosticFile {
+public:
+    // Opens (creates or replaces) the file with the given fopen mode.
+    explicit DiagnosticFile(const std::string& name, const char* mode = "w");
+    ~DiagnosticFile();
+    DiagnosticFile(const DiagnosticFile&) = delete;
+    DiagnosticFile& operator=(const DiagnosticFile&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    std::FILE* file_;
+};
+
+}  // namespace zelt

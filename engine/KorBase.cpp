@@ -1,0 +1,32 @@
+#include "engine/KorBase.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zelt {
+
+KorBase::KorBase() {
+    std::memset(static_cast<void*>(this), 0, sizeof(KorBase));
+    nRes = 1;
+    rho[0] = 100.0;
+    h[0] = 100.0;
+    nWater = 0;
+}
+
+std::string KorBase::ResistivityError() const {
+    if (nRes < 1 || nRes > kMaxResistivityLayers) {
+        return "The number of resistivity layers must be between 1 and " + std::to_string(kMaxResistivityLayers) +
+               " (it is " + std::to_string(nRes) + ").";
+    }
+    for (int j = 0; j < nRes; ++j) {
+        if (!(rho[j] > 0.0) || !std::isfinite(rho[j])) {
+            return "The resistivity of layer " + std::to_string(j + 1) + " must be a positive number.";
+        }
+        if (j < nRes - 1 && (!(h[j] >= 0.0) || !std::isfinite(h[j]))) {
+            return "The thickness of resistivity layer " + std::to_string(j + 1) + " must not be negative.";
+        }
+    }
+    return {};
+}
+
+}  // namespace zelt

@@ -1,0 +1,60 @@
+#pragma once
+// Patterson's nested quadrature rules on [-1, 1] (orders 1..7, 3 to 255 points)
+// and one interval integration that reuses the values of a lower order.
+//
+// The rule of order p has the centre and n_p = 2^p − 1 symmetric node pairs
+// ±x_i; order p + 1 keeps them all and adds 2^p new pairs. Keeping, per
+// interval, the centre value and the sums g(c + h·x_i) + g(c − h·x_i) of the
+// pairs already evaluated, raising the order costs only the new pairs.
+#include <complex>
+
+namespace zelt::patterson {
+
+constexpr int kMaxOrder = 7;
+constexpr int kNodeCount = 127;    // positive nodes of the order-7 rule
+constexpr int kWeightCount = 254;  // seven blocks of 2, 4, 8, …, 128 weights
+
+extern const double kNode[kNodeCount];
+extern const double kWeight[kWeightCount];
+
+// Number of positive nodes of the rule of order p (0 for p = 0).
+constexpr int PositiveNodes(int order) { return (1 << order) - 1; }
+
+// The order-p block: weights of x_1 .. x_(n_p), then the weight of the centre.
+// Block p starts at position n_p counting from 1.
+inline const double* WeightBlock(int order) { return kWeight + PositiveNodes(order) - 1; }
+
+// Integral of g over [a, b] at order p (1..7). `values` holds the centre value
+// at [0] and the pair sum of node i at [i]; its first `known` orders (0 = none)
+// are taken as already evaluated there, the rest are evaluated and stored.
+// g(λ) returns std::complex<double>; evaluations are counted in `evaluations`.
+template <class Integrand>
+std::complex<double> Integrate(double a, double b, int order, int known, std::complex<double>* values,
+                               Integrand&& g, long long& evaluations) {
+    const double c = (a + b) / 2;
+    const double h = (b - a) / 2;
+    if (known <= 0) {
+        values[0] = g(c);
+        ++evaluations;
+        known = 0;
+    }
+    const int n = PositiveNodes(order);
+    for (int i = PositiveNodes(known) + 1; i <= n; ++i) {
+        const double x = kNode[i - 1];
+        const std::complex<double> upper = g(c + h * x);
+        const std::complex<double> lower = g(c - h * x);
+        values[i] = upper + lower;
+        evaluations += 2;
+    }
+    // Weighted sums of the real and the imaginary parts, centre first.
+    const double* w = WeightBlock(order);
+    double re = w[n] * values[0].real();
+    double im = w[n] * values[0].imag();
+    for (int i = 1; i <= n; ++i) {
+        re += w[i - 1] * values[i].real();
+        im += w[i - 1] * values[i].imag();
+    }
+    return {h * re, h * im};
+}
+
+}  // namespace zelt::patterson

@@ -1,0 +1,193 @@
+#include "engine/TEMLoop.h"
+
+#include "engine/Bessel.h"
+
+#include <cmath>
+
+namespace zelt {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// An impedance of exactly zero (f = 0) would make every reflection factor 0/0;
+// a tiny real part keeps them 0 and changes nothing measurable otherwise.
+constexpr double kImpedanceFloor = 1e-16;
+// Beyond this Re(u·h) the layer is opaque: tanh(u·h) is 1 to double precision.
+constexpr double kOpaqueLayer = 50.0;
+
+}  // namespace
+
+TEMLoop::TEMLoop(double loopRadius, const KorBase& model, double loopCurrent) : KorBase(model) {
+    ClearTables();
+    current = loopCurrent;
+    radius = loopRadius;
+    InitFrequencyTable(1);
+    dirty = true;
+}
+
+TEMLoop::TEMLoop() {
+    ClearTables();
+    radius = 1.0;
+    current = 1.0;
+    nRes = 1;
+    rho[0] = 100.0;
+    h[0] = 1e10;
+    nWater = 0;
+    InitFrequencyTable(1);
+    dirty = true;
+}
+
+void TEMLoop::ClearTables() {
+    current = 0.0;
+    radius = 0.0;
+    dirty = false;
+    for (double& v : frequencyTable) v = 0.0;
+    for (int j = 0; j < kMaxLayers; ++j) {
+        downFactor[j] = upFactor[j] = 0.0;
+        cfAux[j] = cfTerm[j] = cfCoef[j] = 0.0;
+    }
+    for (auto& interval : nodeValues)
+        for (Complex& v : interval) v = 0.0;
+    for (int& v : storedOrder) v = 0;
+    intervalIndex = 0;
+    storedCount = 0;
+    evaluationCount = 0;
+    cfBroken_ = false;
+}
+
+std::string TEMLoop::FieldModelError() const {
+    std::string error = ResistivityError();
+    if (error.empty() && (!(radius > 0.0) || !std::isfinite(radius))) error = "The loop radius must be a positive number.";
+    return error;
+}
+
+void TEMLoop::InitFrequencyTable(int mode) {
+    const double lo = 1e-4, hi = 1e5;
+    for (int i = 0; i < kFrequencies; ++i) {
+        if (mode == 0) {
+            frequencyTable[i] = lo + i * (hi - lo) / (kFrequencies - 1);
+        } else {
+            frequencyTable[i] = std::exp(std::log(lo) + i * (std::log(hi) - std::log(lo)) / (kFrequencies - 1));
+        }
+    }
+}
+
+int TEMLoop::LayerIndex(double z) const {
+    if (!(z >= 0.0)) return 0;
+    double boundary = 0.0;
+    for (int j = 1; j <= nRes - 1; ++j) {
+        boundary += h[j - 1];
+        if (z <= boundary) return j;
+    }
+    return nRes;
+}
+
+TEMLoop::Complex TEMLoop::WaveNumberSquared(double f, double sigma) {
+    return Complex(0.0, -2.0 * kPi * f * Mu0 * sigma);
+}
+
+TEMLoop::Complex TEMLoop::VerticalWaveNumber(double lambda, Complex k2) {
+    return std::sqrt(lambda * lambda + k2);
+}
+
+void TEMLoop::LayerRecursion(double f, double lambda) {
+    // Layer impedances Z_j = −iωμ0/u_j; surface impedances C_j of the stack
+    // below each interface, from the bottom up; reflection factors R_j at the
+    // bottom of layer j; P_j scales the down-going term of layer j so that the
+    // potential P_j·[e^(−u_j z) + R_j·e^(−u_j(2D_j − z))] is continuous across
+    // every interface (D_j the bottom depth of layer j).
+    const int n = nRes;
+    const double omega = 2.0 * kPi * f;
+    const Complex minusIOmegaMu(0.0, -omega * Mu0);
+    Complex u[kMaxLayers], Z[kMaxLayers], C[kMaxLayers], R[kMaxLayers];
+
+    u[0] = lambda;
+    for (int j = 1; j <= n; ++j) u[j] = VerticalWaveNumber(lambda, WaveNumberSquared(f, 1.0 / rho[j - 1]));
+    for (int j = 0; j <= n; ++j) Z[j] = minusIOmegaMu / u[j] + kImpedanceFloor;
+
+    C[n] = Z[n];
+    for (int j = n - 1; j >= 1; --j) {
+        const Complex uh = u[j] * h[j - 1];
+        const Complex t = uh.real() >= kOpaqueLayer ? Complex(1.0) : std::tanh(uh);
+        C[j] = Z[j] * (C[j + 1] + Z[j] * t) / (Z[j] + C[j + 1] * t);
+    }
+    for (int j = 0; j <= n - 1; ++j) R[j] = (C[j + 1] - Z[j]) / (C[j + 1] + Z[j]);
+
+    downFactor[0] = 1.0;
+    upFactor[0] = R[0];
+    double top = 0.0;  // S_j, the top depth of layer j
+    for (int j = 1; j <= n - 1; ++j) {
+        const double hj = h[j - 1];
+        const Complex transmission = (1.0 + R[j - 1]) / (1.0 + R[j] * std::exp(-2.0 * u[j] * hj)) *
+                                     std::exp((u[j] - u[j - 1]) * top);
+        downFactor[j] = transmission * downFactor[j - 1];
+        upFactor[j] = R[j] * downFactor[j];
+        top += hj;
+    }
+    downFactor[n] = downFactor[n - 1] * (1.0 + R[n - 1]) * std::exp((u[n] - u[n - 1]) * top);
+    upFactor[n] = 0.0;
+}
+
+TEMLoop::Complex TEMLoop::SurfaceBracket(double f, double lambda) const {
+    Complex u, down, up;
+    LayerTerms(f, 1, lambda, 0.0, u, down, up);
+    return down + up;
+}
+
+void TEMLoop::LayerTerms(double f, int layer, double lambda, double z, Complex& u, Complex& down,
+                         Complex& up) const {
+    const Complex kappa(0.0, -2.0 * kPi * f * Mu0);
+    u = std::sqrt(lambda * lambda + kappa / rho[layer - 1]);
+    down = downFactor[layer] * std::exp(-u * z);
+    up = 0.0;
+    // The bottom layer has no up-going term (and its thickness may be anything).
+    if (layer < nRes) {
+        double bottom = 0.0;
+        for (int j = 0; j < layer; ++j) bottom += h[j];
+        up = upFactor[layer] * std::exp(-u * (2.0 * bottom - z));
+    }
+}
+
+TEMLoop::Complex TEMLoop::HrLayeredValue(double f, int layer, double lambda, double r, double z) const {
+    if (layer == 0) return -lambda * BesselJ(1, lambda * r) * SurfaceBracket(f, lambda) * std::exp(lambda * z);
+    Complex u, down, up;
+    LayerTerms(f, layer, lambda, z, u, down, up);
+    return u * BesselJ(1, lambda * r) * (down - up);
+}
+
+TEMLoop::Complex TEMLoop::HzLayeredValue(double f, int layer, double lambda, double r, double z) const {
+    if (layer == 0) return lambda * BesselJ(0, lambda * r) * SurfaceBracket(f, lambda) * std::exp(lambda * z);
+    Complex u, down, up;
+    LayerTerms(f, layer, lambda, z, u, down, up);
+    return lambda * BesselJ(0, lambda * r) * (down + up);
+}
+
+TEMLoop::Complex TEMLoop::IntegrandHrLayered(double lambda, double r, double z, double f) {
+    const int layer = LayerIndex(z);
+    LayerRecursion(f, lambda);
+    return HrLayeredValue(f, layer, lambda, r, z);
+}
+
+TEMLoop::Complex TEMLoop::IntegrandHzLayered(double lambda, double r, double z, double f) {
+    const int layer = LayerIndex(z);
+    LayerRecursion(f, lambda);
+    return HzLayeredValue(f, layer, lambda, r, z);
+}
+
+TEMLoop::Complex TEMLoop::IntegrandHzHalfSpace(double lambda, double r, double z, double f) const {
+    const Complex u = std::sqrt(lambda * lambda + Complex(0.0, -2.0 * kPi * f * Mu0 / rho[0]));
+    // Above the ground the field decays upwards from its surface value.
+    const Complex decay = z >= 0.0 ? std::exp(-u * z) : Complex(std::exp(lambda * z));
+    return 2.0 * lambda * lambda / (lambda + u) * BesselJ(0, lambda * r) * decay;
+}
+
+TEMLoop::Complex TEMLoop::Integrand(KernelId id, double lambda, double r, double z, double f) {
+    switch (id) {
+        case KernelId::HalfSpaceHz: return IntegrandHzHalfSpace(lambda, r, z, f);
+        case KernelId::LayeredHr: return IntegrandHrLayered(lambda, r, z, f);
+        case KernelId::LayeredHz: return IntegrandHzLayered(lambda, r, z, f);
+    }
+    return 0.0;
+}
+
+}  // namespace zelt

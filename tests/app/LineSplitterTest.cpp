@@ -1,0 +1,54 @@
+#include "app/LineSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(LineSplitter, SplitFieldsSeparatorsAndTrimming) {
+    struct Case {
+        const char* what;
+        std::string line;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"three commas", ",,,", {}},
+        {"empty line", "", {}},
+        {"blanks and a tab", "  a\tb  ", {"a", "b"}},
+        {"full-width comma", "1\xa3\xac" "2", {"1", "2"}},
+        {"three blanks", "5   100", {"5", "100"}},
+        {"one comma", "5,100", {"5", "100"}},
+        {"blank, comma and tab", "5 ,\t100", {"5", "100"}},
+        {"carriage return and line feed inside", "5\r\n100\r", {"5", "100"}},
+        // B0 A3 | AC A1 are two characters: the byte pair A3 AC between them is
+        // no full-width comma.
+        {"A3 AC across two characters", "\xb0\xa3\xac\xa1", {"\xb0\xa3\xac\xa1"}},
+        // Bytes from 0x80 up are no blanks, whatever the sign of char.
+        {"Chinese field kept whole", " \xb5\xd8\xc3\xe6 x", {"\xb5\xd8\xc3\xe6", "x"}},
+        {"control character trimmed off a field", "\x01" "a\x02,b", {"a", "b"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zelt::SplitFields(c.line), c.fields) << c.what;
+}
+
+TEST(LineSplitter, WideLinesKeepEveryField) {
+    // 120 fields in 600+ characters: no cut at 255 characters or 100 fields.
+    std::string line;
+    Fields expected;
+    for (int k = 0; k < 120; ++k) {
+        expected.push_back(std::to_string(1000 + k));
+        line += (k ? ",\t" : "") + expected.back();
+    }
+    ASSERT_GT(line.size(), 255u);
+    std::istringstream in(line + "\r\nnext\n");
+    std::string read;
+    ASSERT_TRUE(zelt::ReadTextLine(in, read));
+    EXPECT_EQ(zelt::SplitFields(read), expected);
+    ASSERT_TRUE(zelt::ReadTextLine(in, read));
+    EXPECT_EQ(read, "next");
+    EXPECT_FALSE(zelt::ReadTextLine(in, read));
+}
+
+}  // namespace

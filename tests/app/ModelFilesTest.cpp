@@ -1,0 +1,335 @@
+#include "app/ModelFiles.h"
+
+#include "FileFixtures.h"
+#include "SetupCompare.h"
+#include "ShellRecorder.h"
+#include "platform/core/Conversions.h"
+#include "support/TempDirTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using zelt::SoundingSetup;
+using zelt_test::SameSetup;
+using zelt_test::ShellRecorder;
+
+using zelt_test::Fixture;
+using zelt_test::kControlPurpose;
+using zelt_test::kResistivityPurpose;
+using zelt_test::kTitle;
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ControlFile(const std::string& values, const std::string& purpose = kControlPurpose) {
+    return kTitle + "\n" + purpose + "\n1\n" + values + "\n";
+}
+
+std::string NmrStation(const std::string& lists, const std::string& purpose = kControlPurpose) {
+    return kTitle + "\n" + purpose + "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n" + lists +
+           "END OF VES FILE\n";
+}
+
+// Same within the six significant digits of the %g form.
+void ExpectClose(double a, double b, const char* what) { EXPECT_NEAR(a, b, 5e-6 * std::fabs(b)) << what; }
+
+void ExpectSameWithinSixDigits(const SoundingSetup& a, const SoundingSetup& b) {
+    ASSERT_EQ(a.PulseCount, b.PulseCount);
+    for (int i = 0; i < a.PulseCount; ++i) {
+        ExpectClose(a.Current[i], b.Current[i], "Current");
+        ExpectClose(a.PulseLength[i], b.PulseLength[i], "PulseLength");
+    }
+    ExpectClose(a.LoopRadius, b.LoopRadius, "LoopRadius");
+    ExpectClose(a.B0, b.B0, "B0");
+    ExpectClose(a.Inclination, b.Inclination, "Inclination");
+    ASSERT_EQ(a.Model.nRes, b.Model.nRes);
+    for (int i = 0; i < a.Model.nRes; ++i) {
+        ExpectClose(a.Model.rho[i], b.Model.rho[i], "rho");
+        ExpectClose(a.Model.h[i], b.Model.h[i], "h");
+    }
+    ASSERT_EQ(a.Model.nWater, b.Model.nWater);
+    for (int i = 0; i < a.Model.nWater; ++i) {
+        ExpectClose(a.Model.water[i], b.Model.water[i], "water");
+        ExpectClose(a.Model.ztop[i], b.Model.ztop[i], "ztop");
+        ExpectClose(a.Model.thick[i], b.Model.thick[i], "thick");
+    }
+}
+
+class ModelFiles : public zelt_test::TempDirTest {};
+
+TEST_F(ModelFiles, DefaultModelFileBytes) {
+    ShellRecorder shell;
+    ASSERT_TRUE(zelt::WriteModelFile("sounding.nmr", SoundingSetup()));
+    EXPECT_EQ(ReadFile("sounding.mod"), Fixture("default.mod"));
+    EXPECT_TRUE(shell.Silent());
+}
+
+TEST_F(ModelFiles, ModelFileRoundTrips) {
+    ShellRecorder shell;
+    SoundingSetup original;
+    original.Inclination = 60 * zelt::kPi / 180;
+    original.B0 = 4.83e-5;
+    original.LoopRadius = 37.5;
+    original.ReplacePulseArrays(3);
+    for (int i = 0; i < 3; ++i) {
+        original.Current[i] = 1.234567 * (i + 1);
+        original.PulseLength[i] = 0.02;
+    }
+    original.Model.nRes = 2;
+    original.Model.rho[1] = 30;
+    original.Model.h[1] = 1e10;
+    original.Model.nWater = 2;
+    original.Model.water[1] = 0.05;
+    original.Model.ztop[1] = 40;
+    original.Model.thick[1] = 2.5;
+    ASSERT_TRUE(zelt::WriteModelFile("m.mod", original));
+
+    SoundingSetup read;
+    read.ReE0[0] = 1;
+    ASSERT_TRUE(zelt::ReadModelFile(Path("m.mod").string(), read));
+    ExpectSameWithinSixDigits(read, original);
+    EXPECT_EQ(read.ReE0, std::vector<double>(3, 0.0));
+    EXPECT_TRUE(shell.Silent());
+
+    // The default written by hand reads as the default, the field in tesla.
+    std::istringstream fixture(Fixture("default.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(fixture, read));
+    ExpectSameWithinSixDigits(read, SoundingSetup());
+    EXPECT_NEAR(read.B0, 5e-5, 1e-20);
+    // The same with CRLF line ends.
+    std::string crlf;
+    for (char c : Fixture("default.mod")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    SoundingSetup fromLf, fromCrlf;
+    std::istringstream lfIn(Fixture("default.mod")), crlfIn(crlf);
+    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf));
+    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf));
+    EXPECT_TRUE(SameSetup(fromCrlf, fromLf));
+}
+
+TEST_F(ModelFiles, ModelFileAtTheLimitsIsTaken) {
+    std::ostringstream text;
+    text << "50 50000 0 100\n";
+    for (int i = 0; i < 100; ++i) text << "3 0.04\n";
+    text << "128\n";
+    for (int i = 0; i < 128; ++i) text << "100 10\n";
+    text << "128\n";
+    for (int i = 0; i < 128; ++i) text << "0.1 " << 10 * i << " 10\n";
+    ShellRecorder shell;
+    SoundingSetup s;
+    std::istringstream in(text.str());
+    ASSERT_TRUE(zelt::ReadModelFile(in, s));
+    EXPECT_EQ(s.PulseCount, 100);
+    EXPECT_EQ(s.Model.nRes, 128);
+    EXPECT_EQ(s.Model.ztop[127], 1270.0);
+    EXPECT_TRUE(shell.Silent());
+}
+
+TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndEnds) {
+    const char* const cases[] = {
+        "50\n50000\n0\n2\n3  0.04\n",                                // ends early
+        "50\n50000\n0\nabc\n",                                       // no number
+        "50\n50000\n0\n1\n3  0,04\n1\n100 100\n0\n",                 // decimal comma
+        "50\n50000\n0\n1.0\n3  0.04\n1\n100 100\n0\n",               // count with a point
+        "50\n50000\n0\n101\n",                                       // more pulses than the set-up holds
+        "50\n50000\n0\n-1\n1\n100 100\n0\n",                         // negative count
+        "50\n50000\n0\n1\n3  0.04\n129\n",                           // more resistivity layers than the record
+        "50\n50000\n0\n1\n3  0.04\n1\n100 100\n129\n",               // more water layers than the record
+        "50\n50000\n0\n1\n3  0.04\n-2\n",                            // negative layer count
+    };
+    for (const char* text : cases) {
+        ShellRecorder shell;
+        SoundingSetup s;
+        s.NoiseLevel = 7;
+        const SoundingSetup before = s;
+        std::istringstream in(text);
+        EXPECT_FALSE(zelt::ReadModelFile(in, s)) << text;
+        EXPECT_TRUE(SameSetup(s, before)) << text;
+        EXPECT_EQ(shell.messages, std::vector<std::string>{"Can not Execute Application.\\nApplication will terminate!"})
+            << text;
+        EXPECT_EQ(shell.terminations, 1) << text;
+    }
+    ShellRecorder shell;
+    SoundingSetup s;
+    EXPECT_FALSE(zelt::ReadModelFile(Path("missing.mod").string(), s));
+    EXPECT_TRUE(SameSetup(s, SoundingSetup()));
+    EXPECT_EQ(shell.terminations, 1);
+}
+
+TEST_F(ModelFiles, ControlFileKeepsEveryPulseMoment) {
+    ShellRecorder shell;
+    SoundingSetup s;
+    s.ReplacePulseArrays(2);
+    s.Current = {3, 3};
+    s.PulseLength = {0.04, 0.02};
+    std::istringstream in(ControlFile("W1 50000 60 40 1 100 0 0 0"));
+    ASSERT_TRUE(zelt::ReadControlFile(in, s));
+    EXPECT_NEAR(s.B0, 5e-5, 1e-20);
+    EXPECT_NEAR(s.Inclination, zelt::kPi / 3, 1e-15);
+    EXPECT_EQ(s.LoopRadius, 100.0);
+    const double tau = static_cast<float>(0.04);  // the pulse length is held in single precision
+    EXPECT_EQ(s.PulseLength, (std::vector<double>{tau, tau}));
+    EXPECT_NEAR(s.Current[0], 3.0, 3e-7);
+    EXPECT_NEAR(s.Current[1], 1.5, 2e-7);
+    EXPECT_DOUBLE_EQ(s.Current[0] * s.PulseLength[0], 3 * 0.04);
+    EXPECT_DOUBLE_EQ(s.Current[1] * s.PulseLength[1], 3 * 0.02);
+    EXPECT_TRUE(shell.Silent());
+
+    // Any mix of separators and CRLF line ends.
+    SoundingSetup t;
+    std::istringstream crlf(kTitle + "\r\n" + kControlPurpose + "\r\n1\r\nW1,\t50000 , 60,40,1,100\r\n");
+    ASSERT_TRUE(zelt::ReadControlFile(crlf, t));
+    EXPECT_EQ(t.LoopRadius, 100.0);
+}
+
+TEST_F(ModelFiles, BadControlFileChangesNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool message;
+    };
+    const Case cases[] = {
+        {"no marker in line 2", ControlFile("W1 50000 60 40 1 100 0 0 0", kResistivityPurpose), true},
+        {"five fields", ControlFile("W1 50000 60 40 1"), true},
+        {"no fourth line", kTitle + "\n" + kControlPurpose + "\n1\n", true},
+        {"pulse length zero", ControlFile("W1 50000 60 0 1 100 0 0 0"), true},
+        {"negative pulse length", ControlFile("W1 50000 60 -40 1 100 0 0 0"), true},
+        {"pulse length below single precision", ControlFile("W1 50000 60 1e-44 1 100 0 0 0"), true},
+    };
+    for (const Case& c : cases) {
+        ShellRecorder shell;
+        SoundingSetup s;
+        std::istringstream in(c.text);
+        EXPECT_FALSE(zelt::ReadControlFile(in, s)) << c.what;
+        EXPECT_TRUE(SameSetup(s, SoundingSetup())) << c.what;
+        ASSERT_EQ(shell.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(shell.boxes[0].text, zelt_test::kOpenFailedText);
+        EXPECT_EQ(shell.boxes[0].caption, "Tessaro\xcc\xe1\xca\xbe...");
+        EXPECT_EQ(shell.boxes[0].icon, zelt::MessageIcon::Error);
+    }
+    // A field that is no number raises the conversion error, still before any change.
+    ShellRecorder shell;
+    SoundingSetup s;
+    std::istringstream in(ControlFile("W1 50000 sixty 40 1 100 0 0 0"));
+    EXPECT_THROW(zelt::ReadControlFile(in, s), platform::EConvertError);
+    EXPECT_TRUE(SameSetup(s, SoundingSetup()));
+    // A missing file is skipped without a word.
+    EXPECT_FALSE(zelt::ReadControlFile(Path("missing.mrs").string(), s));
+    EXPECT_TRUE(shell.Silent());
+}
+
+TEST_F(ModelFiles, SoundingFileReplacesPulsesAndWaterLayers) {
+    ShellRecorder shell;
+    SoundingSetup s;
+    s.B0 = 4e-5;
+    std::istringstream in(NmrStation("1\n120  250\n1\n120  360\n1\n10  0.3\n"));
+    ASSERT_TRUE(zelt::ReadSoundingFile(in, s));
+    ASSERT_EQ(s.PulseCount, 1);
+    EXPECT_NEAR(s.Current[0], 3.0, 1e-14);
+    EXPECT_EQ(s.PulseLength[0], 0.04);
+    EXPECT_NEAR(s.ReE0[0], 2.5e-7, 1e-21);
+    EXPECT_EQ(s.ImE0[0], 0.0);
+    const zelt::KorBase& m = s.Model;
+    EXPECT_EQ(m.nWater, 1);
+    EXPECT_NEAR(m.water[0], 0.3, 1e-7);
+    EXPECT_EQ(m.ztop[0], 0.0);
+    EXPECT_EQ(m.thick[0], 10.0);
+    EXPECT_EQ(m.ztop[1], 10.0);
+    EXPECT_EQ(m.nRes, 1);
+    EXPECT_EQ(m.rho[0], 1e6);
+    EXPECT_EQ(m.h[0], 100.0);
+    EXPECT_EQ(s.B0, 4e-5);  // the field, the angle and the loop stay
+    EXPECT_EQ(s.LoopRadius, 50.0);
+    EXPECT_TRUE(shell.Silent());
+}
+
+TEST_F(ModelFiles, SoundingFileLayersStackFromTheSurface) {
+    // 128 layers of 2 m: the table has no room for the bottom of the last.
+    std::ostringstream layers;
+    layers << "0\n0\n128\n";
+    for (int i = 0; i < 128; ++i) layers << "2 0.1\n";
+    ShellRecorder shell;
+    SoundingSetup s;
+    std::istringstream in(NmrStation(layers.str()));
+    ASSERT_TRUE(zelt::ReadSoundingFile(in, s));
+    EXPECT_EQ(s.PulseCount, 0);
+    EXPECT_EQ(s.Model.nWater, 128);
+    EXPECT_EQ(s.Model.ztop[127], 254.0);
+}
+
+TEST_F(ModelFiles, BadSoundingFileChangesNothing) {
+    const std::string& openFailed = zelt_test::kOpenFailedText;
+    const std::string& formatError = zelt_test::kFormatErrorText;
+    std::string manyPulses = "101\n", manyLayers = "0\n0\n129\n";
+    for (int i = 0; i < 101; ++i) manyPulses += "120 250\n";
+    for (int i = 0; i < 129; ++i) manyLayers += "1 0.1\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no marker", NmrStation("1\n120 250\n0\n0\n", kResistivityPurpose), openFailed},
+        {"format error in the record", NmrStation("2\n120 250\n0\n0\n"), formatError},
+        {"record ends in its head", kTitle + "\n" + kControlPurpose + "\n1\nSN001\n0 0\nWK\n", openFailed},
+        {"more pulses than the set-up holds", NmrStation(manyPulses + "0\n0\n"), openFailed},
+        {"more water layers than the record holds", NmrStation(manyLayers), openFailed},
+        {"layers as three values a line", NmrStation("0\n0\n1\n0.3  20  10\n"), formatError},
+    };
+    for (const Case& c : cases) {
+        ShellRecorder shell;
+        SoundingSetup s;
+        std::istringstream in(c.text);
+        EXPECT_FALSE(zelt::ReadSoundingFile(in, s)) << c.what;
+        EXPECT_TRUE(SameSetup(s, SoundingSetup())) << c.what;
+        ASSERT_EQ(shell.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(shell.boxes[0].text, c.message) << c.what;
+    }
+    ShellRecorder shell;
+    SoundingSetup s;
+    std::istringstream in(NmrStation("1\n120 x\n0\n0\n"));
+    EXPECT_THROW(zelt::ReadSoundingFile(in, s), platform::EConvertError);
+    EXPECT_TRUE(SameSetup(s, SoundingSetup()));
+}
+
+TEST_F(ModelFiles, OpeningSoundingDataReadsBothFiles) {
+    {
+        // The control file's field, angle and loop stay; the station file sets
+        // every pulse length back to 0.04 s.
+        ShellRecorder shell;
+        WriteText(Path("run.mrs"), ControlFile("W1 48000 30 20 1 75 0 0 0"));
+        WriteText(Path("run.ves"), NmrStation("1\n120  250\n0\n1\n10  0.3\n"));
+        SoundingSetup s;
+        zelt::OpenSoundingData(Path("run.txt").string(), s);
+        EXPECT_NEAR(s.B0, 4.8e-5, 1e-20);
+        EXPECT_EQ(s.LoopRadius, 75.0);
+        ASSERT_EQ(s.PulseCount, 1);
+        EXPECT_EQ(s.PulseLength[0], 0.04);
+        EXPECT_TRUE(shell.Silent());
+    }
+    {
+        // A control file of the wrong kind is reported; the station file is still read.
+        ShellRecorder shell;
+        WriteText(Path("bad.mrs"), ControlFile("W1 48000 30 20 1 75 0 0 0", kResistivityPurpose));
+        WriteText(Path("bad.ves"), NmrStation("1\n120  250\n0\n1\n10  0.3\n"));
+        SoundingSetup s;
+        zelt::OpenSoundingData(Path("bad.mrs").string(), s);
+        EXPECT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(s.LoopRadius, 50.0);
+        EXPECT_EQ(s.PulseCount, 1);
+    }
+    {
+        ShellRecorder shell;
+        SoundingSetup s;
+        zelt::OpenSoundingData(Path("none.ves").string(), s);
+        EXPECT_TRUE(SameSetup(s, SoundingSetup()));
+        EXPECT_TRUE(shell.Silent());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The loop's field by Hankel transform against closed forms and limits.
+#include "engine/TEMLoop.h"
+#include "LayeredModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using zelt::KorBase;
+using zelt::TEMLoop;
+using Complex = std::complex<double>;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kRadius = 50.0;
+// What the transforms reach on the reference points below (within a few 1e-8).
+constexpr double kFieldTol = 2e-7;
+// Their own tolerance allows 1e-7 on the integral, 2.5e-6 A/m for a 50 m loop:
+// points next to the wire, where the integrand decays slowest, come near it.
+constexpr double kNearWireTol = 1e-5;
+
+std::unique_ptr<TEMLoop> Loop(std::initializer_list<std::pair<double, double>> rhoAndH) {
+    return std::make_unique<TEMLoop>(kRadius, zelt_test::Layers(rhoAndH), 1.0);
+}
+
+// Field of a loop of radius a and current I in free space, from the vector
+// potential in complete elliptic integrals (modulus k, k² = 4ar/((a + r)² + z²)).
+struct FreeField {
+    double hz, hr;
+};
+FreeField FreeSpace(double a, double current, double r, double z) {
+    const double far2 = (a + r) * (a + r) + z * z, near2 = (a - r) * (a - r) + z * z;
+    const double k = std::sqrt(4 * a * r / far2);
+    const double K = std::comp_ellint_1(k), E = std::comp_ellint_2(k);
+    const double c = current / (2 * kPi * std::sqrt(far2));
+    const double hz = c * (K + (a * a - r * r - z * z) / near2 * E);
+    const double hr = r == 0 ? 0.0 : c * z / r * (-K + (a * a + r * r + z * z) / near2 * E);
+    return {hz, hr};
+}
+
+void ExpectField(Complex got, Complex want, double tol, const std::string& what) {
+    EXPECT_NEAR(got.real(), want.real(), tol) << what;
+    EXPECT_NEAR(got.imag(), want.imag(), tol) << what;
+}
+
+TEST(LoopField, ClosedFormReproducesTheReferencePoints) {
+    // The test's own elliptic-integral form against independently known values.
+    const FreeField inside = FreeSpace(kRadius, 1.0, 25, 10), outside = FreeSpace(kRadius, 1.0, 100, 20);
+    EXPECT_NEAR(inside.hz, 0.0109884106, 1e-10);
+    EXPECT_NEAR(inside.hr, 0.0021376780, 1e-10);
+    EXPECT_NEAR(outside.hz, -0.000630521808, 1e-12);
+    EXPECT_NEAR(outside.hr, 0.000534419501, 1e-12);
+}
+
+TEST(LoopField, FreeSpaceMatchesTheEllipticIntegrals) {
+    // A resistive earth at 2 kHz and any earth at f = 0 are free space.
+    struct Case {
+        double r, z, tol;
+    };
+    const Case points[] = {{25, 10, kFieldTol},   {100, 20, kFieldTol},   {0, 10, kFieldTol},
+                           {10, 2, kFieldTol},    {150, 60, kFieldTol},   {5, 100, kFieldTol},
+                           {45, 4, kNearWireTol}, {55, 4, kNearWireTol}, {49.8, 2, kNearWireTol}};
+    auto resistive = Loop({{1e8, 0}});
+    auto conductiveStill = Loop({{1, 15}, {30, 0}});
+    for (const Case& p : points) {
+        const FreeField ref = FreeSpace(kRadius, 1.0, p.r, p.z);
+        const std::string at = "(" + std::to_string(p.r) + ", " + std::to_string(p.z) + ")";
+        ExpectField(resistive->CalcHz(2000, p.r, p.z), ref.hz, p.tol, "Hz 1e8 ohm·m " + at);
+        ExpectField(resistive->CalcHr(2000, p.r, p.z), ref.hr, p.tol, "Hr 1e8 ohm·m " + at);
+        ExpectField(conductiveStill->CalcHz(0, p.r, p.z), ref.hz, p.tol, "Hz f = 0 " + at);
+        ExpectField(conductiveStill->CalcHr(0, p.r, p.z), ref.hr, p.tol, "Hr f = 0 " + at);
+    }
+    // On the axis: I·R²/(2(R² + z²)^(3/2)).
+    EXPECT_NEAR(resistive->CalcHz(2000, 0, 10).real(), 2500.0 / (2 * std::pow(2600.0, 1.5)), 1e-8);
+}
+
+TEST(LoopField, FieldScalesWithTheCurrent) {
+    KorBase m;
+    m.rho[0] = 1e8;
+    auto loop = std::make_unique<TEMLoop>(kRadius, m, 3.5);
+    ExpectField(loop->CalcHz(2000, 25, 10), 3.5 * FreeSpace(kRadius, 1.0, 25, 10).hz, 3.5 * kFieldTol, "Hz at 3.5 A");
+}
+
+TEST(LoopField, AboveTheGroundFreeSpaceIsMirrored) {
+    auto loop = Loop({{1e8, 0}});
+    for (double r : {0.0, 20.0, 80.0}) {
+        const Complex hzBelow = loop->CalcHz(2000, r, 7), hrBelow = loop->CalcHr(2000, r, 7);
+        ExpectField(loop->CalcHz(2000, r, -7), hzBelow, 1e-9, "Hz mirrored");
+        ExpectField(loop->CalcHr(2000, r, -7), -hrBelow, 1e-9, "Hr mirrored");
+    }
+}
+
+TEST(LoopField, HalfSpaceCentreFieldClosedFormAndItsLimits) {
+    auto loop = Loop({{10, 0}});
+    ExpectField(loop->CalcHzCentreHalfSpace(2000), Complex(0.00717070473, 0.00370986198), 1e-11, "10 ohm·m, 2 kHz");
+    // f = 0: the free-space centre field I/(2R), through the series.
+    EXPECT_EQ(loop->CalcHzCentreHalfSpace(0.0), Complex(1.0 / (2 * kRadius)));
+    // Series and closed form join where they switch (|kR| = 0.1).
+    const double fSwitch = 1e-2 * 10 / (2 * kPi * zelt::Mu0 * kRadius * kRadius);
+    const Complex below = loop->CalcHzCentreHalfSpace(fSwitch * (1 - 1e-13));
+    const Complex above = loop->CalcHzCentreHalfSpace(fSwitch * (1 + 1e-13));
+    EXPECT_LT(std::abs(below - above), 1e-13 * std::abs(above));
+    // A conductive earth screens the centre.
+    loop->rho[0] = 1e-3;
+    EXPECT_LT(std::abs(loop->CalcHzCentreHalfSpace(2000)), 0.01 / (2 * kRadius));
+}
+
+TEST(LoopField, HalfSpaceByTransformMatchesTheClosedForms) {
+    auto loop = Loop({{10, 0}});
+    const Complex centre = loop->CalcHzCentreHalfSpace(2000);
+    ExpectField(loop->CalcHz(2000, 0, 0.001), centre, 5e-7, "layered just below the centre");
+    ExpectField(loop->CalcHzHalfSpace(2000, 0, 0.001), centre, 5e-7, "half-space kernel just below the centre");
+    ExpectField(loop->CalcHz(2000, 0, 10), Complex(0.0060003860, 0.0042690736), kFieldTol, "Hz(0, 10)");
+    for (double r : {0.05, 2.0, 30.0, 100.0}) {
+        ExpectField(loop->CalcHzHalfSpace(2000, r, 5), loop->CalcHz(2000, r, 5), 1e-9, "kernel 22 vs 32");
+    }
+}
+
+TEST(LoopField, TwoLayersMatchTheReferenceNumbers) {
+    auto loop = Loop({{100, 20}, {1, 0}});
+    ExpectField(loop->CalcHz(2000, 0, 10), Complex(0.0050062464, 0.0016988264), kFieldTol, "Hz(0, 10)");
+    ExpectField(loop->CalcHr(2000, 25, 10), Complex(0.0037217339, -0.0005405927), kFieldTol, "Hr(25, 10)");
+    ExpectField(loop->CalcHz(2000, 0, 40), Complex(-0.00047668145, 0.00035258867), kFieldTol, "Hz(0, 40)");
+}
+
+TEST(LoopField, TwoEqualLayersAreOneHalfSpace) {
+    auto two = Loop({{5, 12}, {5, 0}});
+    auto one = Loop({{5, 0}});
+    for (double r : {0.0, 30.0, 70.0}) {
+        for (double z : {3.0, 12.0, 30.0}) {
+            ExpectField(two->CalcHz(2000, r, z), one->CalcHz(2000, r, z), 1e-10, "Hz");
+            ExpectField(two->CalcHr(2000, r, z), one->CalcHr(2000, r, z), 1e-10, "Hr");
+        }
+    }
+}
+
+TEST(LoopField, AxisRadialFieldIsSettledAfterOneIntervalPerOrder) {
+    // J1(0) = 0: the first interval integral is 0, accepted at once; orders 1
+    // and 2 agree, and order 2 reuses the three values of order 1.
+    auto loop = Loop({{10, 0}});
+    EXPECT_EQ(loop->CalcHr(2000, 0, 10), Complex(0.0));
+    EXPECT_EQ(loop->evaluationCount, 3 + 4);
+}
+
+}  // namespace
