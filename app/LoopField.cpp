@@ -1,5 +1,7 @@
 #include "app/LoopField.h"
 
+#include "engine/TEMLoop.h"
+
 namespace {
 
 LoopFieldFactory& InstalledFactory() {
@@ -13,5 +15,5 @@ void SetLoopFieldFactory(LoopFieldFactory factory) { InstalledFactory() = std::m
 
 std::unique_ptr<LoopFieldSource> MakeLoopField(double radius, const zelt::KorBase& model, double current) {
     if (InstalledFactory()) return InstalledFactory()(radius, model, current);
-    return MakeEngineLoopField(radius, model, current);
+    return std::make_unique<LoopFieldOf<zelt::TEMLoop>>(radius, model, current);
 }

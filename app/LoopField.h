@@ -2,16 +2,18 @@
 // The loop's magnetic field over the layered earth, as the loop-field check
 // dialog asks for it: a seam between the dialog and the engine's loop-field
 // object, so that the dialog can be tested with a field of known form.
-#include "app/KorBase_TEMP.h"
+#include "engine/KorBase.h"
 
 #include <complex>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <string>
 
 class LoopFieldSource {
 public:
     virtual ~LoopFieldSource() = default;
+    // Empty when the fields can be computed, else the reason to show.
+    virtual std::string ModelError() const { return std::string(); }
     // Frequency f in Hz, radius r and depth z in m; the field in A/m.
     virtual std::complex<double> CalcHr(double f, double r, double z) = 0;
     virtual std::complex<double> CalcHz(double f, double r, double z) = 0;
@@ -26,6 +28,7 @@ template <class Loop>
 class LoopFieldOf : public LoopFieldSource {
 public:
     LoopFieldOf(double radius, const zelt::KorBase& model, double current) : loop_(radius, model, current) {}
+    std::string ModelError() const override { return loop_.FieldModelError(); }
     std::complex<double> CalcHr(double f, double r, double z) override { return loop_.CalcHr(f, r, z); }
     std::complex<double> CalcHz(double f, double r, double z) override { return loop_.CalcHz(f, r, z); }
     std::complex<double> CalcHzHalfSpace(double f, double r, double z) override {
@@ -41,15 +44,7 @@ private:
 using LoopFieldFactory =
     std::function<std::unique_ptr<LoopFieldSource>(double radius, const zelt::KorBase& model, double current)>;
 
-// Raised when the engine's loop field is not part of the build.
-class LoopFieldMissing : public std::runtime_error {
-public:
-    LoopFieldMissing() : std::runtime_error("The loop field computation is not available") {}
-};
-
-// The factory in use; nullptr restores the engine's.
+// The factory in use; nullptr restores the engine's loop field (TEMLoop).
 void SetLoopFieldFactory(LoopFieldFactory factory);
 std::unique_ptr<LoopFieldSource> MakeLoopField(double radius, const zelt::KorBase& model, double current);
 
-// The engine's loop field.
-std::unique_ptr<LoopFieldSource> MakeEngineLoopField(double radius, const zelt::KorBase& model, double current);

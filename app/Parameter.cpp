@@ -1,31 +1,12 @@
 #include "app/Parameter.h"
 
-#include "app/StationLayers.h"
+#include "app/Station.h"
 #include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
 
 #include <QFile>
 #include <QStyle>
 
 #include <algorithm>
-#include <fstream>
-#include <string>
-
-namespace {
-
-// The most points a station file's layer list may hold.
-constexpr int kStationLayerLimit = 200;
-
-// One line as the station files are read: up to the line feed (a carriage
-// return before it belongs to the line end), at most 255 characters kept.
-bool ReadStationLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 255) line.resize(255);
-    return true;
-}
-
-}  // namespace
 
 TParameterForm::TParameterForm(QWidget* owner) : TForm(owner) {
     setObjectName("ParameterForm");
@@ -101,32 +82,20 @@ void TParameterForm::Edit1Change() {
 
 void TParameterForm::LoadClick() {
     if (!OpenDialog1.Execute(this)) return;
-    std::ifstream in(QFile::encodeName(OpenDialog1.FileName).toStdString(), std::ios::binary);
-    if (!in) return;
-    std::string title, purpose, third;
-    ReadStationLine(in, title);
-    ReadStationLine(in, purpose);
-    if (!platform::GbkContains(purpose, platform::Utf8ToGbk("电测深"))) {
-        platform::MessageBox(this, QStringLiteral("打开数据文件失败!\n文件数据格式不一致."),
-                             QStringLiteral("Tessaro提示..."), platform::MsgButtons::OK, platform::MsgIcon::Error);
-        return;
-    }
-    ReadStationLine(in, third);
-    const StationLayerList layers = ReadStationLayers(in);
-    in.close();
-    // A list the reader rejected (it has said so) leaves the table as it was.
+    // The reader tells the user about a file of another kind and about a
+    // record that breaks its format; either leaves the table as it was, and so
+    // does a file that cannot be opened.
+    zelt::TStation station;
+    if (!zelt::ReadResistivityStation(QFile::encodeName(OpenDialog1.FileName).toStdString(), station)) return;
+    const zelt::xy& layers = station.LayerList;
     const int n = layers.count;
-    if (n < 0 || n > kStationLayerLimit || static_cast<int>(layers.thickness.size()) != n ||
-        layers.value.size() != layers.thickness.size()) {
-        return;
-    }
     if (!CountFits(n)) return;
     Edit1->setText(QString::number(n));
     StringGrid1->SetRowCount(n + 1);
     for (int i = 0; i < n; ++i) {
         StringGrid1->SetRowTexts(i + 1, {QString::number(i + 1),
-                                         platform::ToQString(platform::FormatFloat("##.0", layers.value[i])),
-                                         platform::ToQString(platform::FormatFloat("##.0", layers.thickness[i]))});
+                                         platform::ToQString(platform::FormatFloat("##.0", layers.y[i])),
+                                         platform::ToQString(platform::FormatFloat("##.0", layers.x[i]))});
     }
     LayerCount = n;
 }

@@ -130,6 +130,16 @@ void TCalculateHrHzForm::ShowResults() {
     }
 }
 
+std::unique_ptr<LoopFieldSource> TCalculateHrHzForm::MakeLoop() const {
+    std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
+    // A model whose fields cannot be computed (a resistivity of zero, a bad
+    // radius) is named instead of filling the table with undefined values.
+    const std::string error = loop->ModelError();
+    if (error.empty()) return loop;
+    platform::ShowMessage(platform::ToQString(error));
+    return nullptr;
+}
+
 void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
                                     const std::function<std::complex<double>(double)>& field) {
     // All points first, then the arrays: a failure leaves the table as it was.
@@ -152,7 +162,8 @@ void TCalculateHrHzForm::CaculatehrhzExecute() {
     const double z0 = platform::StrToFloat(platform::ToStdString(EditZ->text()));
     const bool alongR = Direction->ItemIndex() == 0;
     const bool radial = Type->ItemIndex() == 0;
-    std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
+    std::unique_ptr<LoopFieldSource> loop = MakeLoop();
+    if (!loop) return;
     // 100 points 3·R/100 apart, spanning three loop radii from the start.
     FillPoints([&](int i) { return i * LoopRadius * 3.0 / PointCount + (alongR ? r0 : z0); },
                [&](double s) {
@@ -164,7 +175,8 @@ void TCalculateHrHzForm::CaculatehrhzExecute() {
 
 void TCalculateHrHzForm::ShowModelExecute() {
     if (!HasArrays()) return;
-    std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
+    std::unique_ptr<LoopFieldSource> loop = MakeLoop();
+    if (!loop) return;
     const double radii[3] = {0.05, 2.0, 100.0};
     std::complex<double> v[3];
     for (int j = 0; j < 3; ++j) v[j] = loop->CalcHzHalfSpace(2110.0, radii[j], 5.0);
@@ -178,7 +190,8 @@ void TCalculateHrHzForm::ShowModelExecute() {
 
 void TCalculateHrHzForm::BitBtn3Click() {
     if (!HasArrays()) return;
-    std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
+    std::unique_ptr<LoopFieldSource> loop = MakeLoop();
+    if (!loop) return;
     // Frequencies 10, 110, ... 9910 Hz in the position column.
     FillPoints([](int i) { return i * 100 + 10.0; },
                [&](double f) { return loop->CalcHzCentreHalfSpace(f); });

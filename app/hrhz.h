@@ -2,7 +2,7 @@
 // The loop-field check dialog: Hr or Hz of the loop at 100 points along a line
 // in the earth, two half-space tests of the field routines, and the table saved
 // as text.
-#include "app/KorBase_TEMP.h"
+#include "engine/KorBase.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/Form.h"
@@ -12,6 +12,7 @@
 
 #include <complex>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class LoopFieldSource;
@@ -63,6 +64,9 @@ public:
 
 private:
     void WriteHeader();
+    // The loop for one button press; nullptr (after a message) when the model
+    // cannot be computed.
+    std::unique_ptr<LoopFieldSource> MakeLoop() const;
     bool HasArrays() const;
     // Fills the arrays: point i at position(i) with the value field(position).
     void FillPoints(const std::function<double(int)>& position,

@@ -1,16 +1,15 @@
 #include "app/Parameter.h"
 
-#include "app/StationLayers.h"
 #include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
+#include "FileFixtures.h"
 #include "GridTexts.h"
+#include "ShellRecorder.h"
 #include "platform/qt/TestDriver.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -94,7 +93,8 @@ TEST(ParameterFormTest, BadCountsLeaveTheGridAsItWas) {
         {"abc", MaxResistivityLayers, Kind::Exception, "'abc' is not a valid integer value.", "abc"},
         {"128", MaxResistivityLayers, Kind::Message, "The layer count must be from 1 to 127!", "3"},
         {"0", MaxResistivityLayers, Kind::Message, "The layer count must be from 1 to 127!", "3"},
-        {"7", MaxWaterLayers, Kind::Message, "The layer count must be from 1 to 6!", "3"},
+        {QString::number(MaxWaterLayers + 1), MaxWaterLayers, Kind::Message,
+         QString("The layer count must be from 1 to %1!").arg(MaxWaterLayers), "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -117,27 +117,15 @@ TEST(ParameterFormTest, BadCountsLeaveTheGridAsItWas) {
     }
 }
 
-// Station files for Load: the purpose line decides the kind; the layer list
-// comes from the station reader.
+// Resistivity station files for Load: the record as the export writes it.
 class ParameterLoadTest : public zelt_test::TempDirTest {
 protected:
-    void SetUp() override {
-        TempDirTest::SetUp();
-        SetStationLayerReader([this](std::istream& in) {
-            std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            readerInput = rest;
-            return layers;
-        });
-    }
-    void TearDown() override {
-        SetStationLayerReader(nullptr);
-        TempDirTest::TearDown();
-    }
-    // Writes a station file (GBK text) and returns its path.
-    QString WriteStation(const std::string& name, const std::string& purposeUtf8) {
+    // Writes a station file whose layer list is given as its lines (count line
+    // first) and returns its path.
+    QString WriteStation(const std::string& name, const std::string& purpose, const std::string& layerLines) {
         std::ofstream out(Path(name), std::ios::binary);
-        out << platform::Utf8ToGbk("Varro电法数据处理软件文件") << "\r\n"
-            << platform::Utf8ToGbk(purposeUtf8) << "\r\n1\r\nStation A\r\n";
+        out << zelt_test::kTitle << "\r\n" << purpose << "\r\n1\r\nStation A\r\n0 0\r\n"
+            << "   WK=KPT\r\n   LN=1\r\n   OP=Me\r\n   Ins=Tess\r\n0\r\n0\r\n" << layerLines << "END OF VES FILE\r\n";
         return QString::fromStdString(Path(name).string());
     }
     // Shows the dialog with 3 layers, presses Load with the answer given.
@@ -155,17 +143,15 @@ protected:
     }
 
     platform::DialogRecorder dialogs;
-    StationLayerList layers;
-    std::string readerInput;
+    zelt_test::ShellRecorder shell;
 };
 
 TEST_F(ParameterLoadTest, ResistivityStationFillsTheTable) {
-    layers = {5, {1.f, 2.5f, 10.f, 0.5f, 100.f}, {100.f, 0.5f, 2000.f, 33.26f, 1e5f}};
     std::filesystem::create_directory(dir_ / "ves");
-    const QString path = WriteStation("ves/res.ves", "电测深数据");
+    const QString path = WriteStation("ves/res.ves", zelt_test::kResistivityPurpose,
+                                      "5\r\n1 100\r\n2.5 0.5\r\n10 2000\r\n0.5 33.26\r\n100 1e5\r\n");
     TParameterForm form(nullptr);
     EXPECT_EQ(RunLoad(form, path), platform::mrOk);
-    EXPECT_EQ(readerInput, "Station A\r\n");
     EXPECT_EQ(form.Edit1->text(), "5");
     EXPECT_EQ(form.LayerCount, 5);
     EXPECT_EQ(form.StringGrid1->RowCount(), 6);
@@ -173,6 +159,7 @@ TEST_F(ParameterLoadTest, ResistivityStationFillsTheTable) {
     EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"100.0", ".5", "2000.0", "33.3", "100000.0"}));
     EXPECT_EQ(ColumnTexts(form.StringGrid1, 2), (QStringList{"1.0", "2.5", "10.0", ".5", "100.0"}));
     EXPECT_TRUE(dialogs.Shown().isEmpty());
+    EXPECT_TRUE(shell.Silent());
     ASSERT_FALSE(dialogs.records.empty());
     EXPECT_EQ(dialogs.records[0].kind, Kind::OpenFile);
     EXPECT_EQ(dialogs.records[0].text, "VES Files(*.ves)|*.ves");
@@ -181,35 +168,37 @@ TEST_F(ParameterLoadTest, ResistivityStationFillsTheTable) {
 }
 
 TEST_F(ParameterLoadTest, OtherFilesAndRejectedListsLeaveTheTable) {
+    std::string many = "150\r\n";
+    for (int i = 0; i < 150; ++i) many += "1 10\r\n";
     struct Case {
         const char* name;
         std::string purpose;
-        StationLayerList layers;
-        QStringList messages;
+        std::string layers;
+        std::vector<std::string> readerBoxes;   // the reader's own messages
+        QStringList messages;                   // the dialog's
     };
     const Case cases[] = {
-        {"surface NMR file", "地面核磁共振数据", {1, {1.f}, {1.f}}, {"打开数据文件失败!\n文件数据格式不一致."}},
-        {"list the reader rejected", "电测深", {65536, {1.f, 100.f}, {1.f, 100.f}}, {}},
-        {"count not matching the points", "电测深", {3, {1.f}, {1.f}}, {}},
-        {"more layers than the model takes", "电测深",
-         {150, std::vector<float>(150, 1.f), std::vector<float>(150, 1.f)},
+        {"surface NMR file", zelt_test::kNmrPurpose, "1\r\n1 1\r\n", {zelt_test::kOpenFailedText}, {}},
+        {"points not matching the count", zelt_test::kResistivityPurpose, "3\r\n1 1\r\n",
+         {zelt_test::kFormatErrorText}, {}},
+        {"more layers than the model takes", zelt_test::kResistivityPurpose, many, {},
          {"The layer count must be from 1 to 127!"}},
-        {"no layers", "电测深", {0, {}, {}}, {"The layer count must be from 1 to 127!"}},
+        {"no layers", zelt_test::kResistivityPurpose, "0\r\n", {}, {"The layer count must be from 1 to 127!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.records.clear();
-        layers = c.layers;
-        const QString path = WriteStation("s.ves", c.purpose);
+        shell.boxes.clear();
+        const QString path = WriteStation("s.ves", c.purpose, c.layers);
         TParameterForm form(nullptr);
         EXPECT_EQ(RunLoad(form, path), platform::mrOk);
+        std::vector<std::string> boxes;
+        for (const auto& box : shell.boxes) boxes.push_back(box.text);
+        EXPECT_EQ(boxes, c.readerBoxes);
         EXPECT_EQ(dialogs.Shown(), c.messages);
         EXPECT_EQ(form.Edit1->text(), "3");
+        EXPECT_EQ(form.LayerCount, 3);
         EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
-        if (!c.messages.isEmpty() && c.purpose != "电测深") {
-            EXPECT_EQ(dialogs.records.back().caption, "Tessaro提示...");
-            EXPECT_EQ(dialogs.records.back().icon, platform::MsgIcon::Error);
-        }
     }
 }
 
@@ -218,44 +207,18 @@ TEST_F(ParameterLoadTest, CancelOrAMissingFileDoesNothing) {
         TParameterForm form(nullptr);
         EXPECT_EQ(RunLoad(form, answer), platform::mrOk);
         EXPECT_TRUE(dialogs.Shown().isEmpty());
+        EXPECT_TRUE(shell.Silent());
         EXPECT_EQ(form.Edit1->text(), "3");
-        EXPECT_TRUE(readerInput.empty());
     }
 }
 
-// A conversion error inside the record reaches the exception box; the table stays.
-TEST_F(ParameterLoadTest, ReaderErrorsReachTheExceptionBox) {
-    SetStationLayerReader([](std::istream&) -> StationLayerList {
-        throw platform::EConvertError("'1,5x' is not a valid floating point value");
-    });
-    const QString path = WriteStation("s.ves", "电测深");
+// A field that is no number reaches the exception box; the table stays.
+TEST_F(ParameterLoadTest, ConversionErrorsReachTheExceptionBox) {
+    const QString path = WriteStation("s.ves", zelt_test::kResistivityPurpose, "2\r\n1 10\r\nabc 20\r\n");
     TParameterForm form(nullptr);
     EXPECT_EQ(RunLoad(form, path), platform::mrOk);
-    EXPECT_EQ(dialogs.Texts(Kind::Exception), QStringList{"'1,5x' is not a valid floating point value."});
+    EXPECT_EQ(dialogs.Texts(Kind::Exception), QStringList{"'abc' is not a valid floating point value."});
     EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
-}
-
-// The program's own station reader on a whole resistivity station file.
-TEST_F(ParameterLoadTest, ReadsAResistivityStationFileWithTheStationReader) {
-    SetStationLayerReader(nullptr);
-    std::istringstream probe;
-    try {
-        ReadStationLayersWithStationReader(probe);
-    } catch (const StationReaderMissing&) {
-        GTEST_SKIP() << "the station reader is not part of this build";
-    } catch (...) {
-    }
-    {
-        std::ofstream out(Path("r.ves"), std::ios::binary);
-        out << platform::Utf8ToGbk("Varro电法数据处理软件文件\r\n电测深\r\n1\r\nP1\r\n0 0\r\n")
-            << "   WK=KPT\r\n   LN=1\r\n   OP=Me\r\n   Ins=Tess\r\n"
-            << "0\r\n0\r\n2\r\n5 100\r\n15 0.5\r\nEND OF VES FILE\r\n";
-    }
-    TParameterForm form(nullptr);
-    EXPECT_EQ(RunLoad(form, QString::fromStdString(Path("r.ves").string())), platform::mrOk);
-    EXPECT_EQ(form.Edit1->text(), "2");
-    EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"100.0", ".5"}));
-    EXPECT_EQ(ColumnTexts(form.StringGrid1, 2), (QStringList{"5.0", "15.0"}));
 }
 
 }  // namespace

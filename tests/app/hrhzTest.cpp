@@ -1,6 +1,7 @@
 #include "app/hrhz.h"
 
 #include "app/LoopField.h"
+#include "engine/TEMLoop.h"
 #include "GridTexts.h"
 #include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
@@ -267,6 +268,19 @@ TEST_F(HrHzTest, SaveThatCannotWriteSaysSoAndCancelWritesNothing) {
     EXPECT_EQ(dialogs.Shown(), QStringList{"Can not save data!"});
 }
 
+// A model the engine cannot compute is named; the table stays as it was.
+TEST_F(HrHzTest, ModelThatCannotBeComputedIsNamed) {
+    zelt::KorBase model = TwoLayers();
+    model.rho[1] = 0;
+    SetLoopFieldFactory(nullptr);
+    TCalculateHrHzForm form(nullptr, 50, model, 3, 2000);
+    for (platform::TButton* button : {form.BitBtn1, form.BitBtn3, form.BitBtn4}) platform::Press(button);
+    ASSERT_EQ(dialogs.Shown().size(), 3);
+    EXPECT_EQ(dialogs.Shown()[0].toStdString(), zelt::TEMLoop(50, model, 3).FieldModelError());
+    EXPECT_FALSE(dialogs.Shown()[0].isEmpty());
+    EXPECT_EQ(ColumnTexts(form.Grid, 0), QStringList(100, ""));
+}
+
 // Closing releases the arrays; the dialog's buttons then do nothing.
 TEST_F(HrHzTest, ExitClosesAndReleasesTheArrays) {
     platform::ModalDriver driver;
@@ -290,11 +304,6 @@ TEST(HrHzEngineTest, AxisFieldOfAResistiveEarthIsTheFreeSpaceField) {
     model.nRes = 1;
     model.rho[0] = 1e8;
     model.h[0] = 100;
-    try {
-        MakeLoopField(50, model, 1);
-    } catch (const LoopFieldMissing&) {
-        GTEST_SKIP() << "the engine's loop field is not part of this build";
-    }
     TCalculateHrHzForm form(nullptr, 50, model, 1, 2000);
     form.Direction->SetItemIndex(1);
     form.Type->SetItemIndex(1);

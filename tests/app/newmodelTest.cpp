@@ -1,5 +1,6 @@
 #include "app/newmodel.h"
 
+#include "app/SoundingLimits.h"
 #include "GridTexts.h"
 #include "platform/qt/TestDriver.h"
 
@@ -115,9 +116,10 @@ TEST(NewFormTest, OkChecksEveryValueInOrderAndStaysOpenOnTheFirstFault) {
         {"water depth", [](TNewForm& f) { f.WH->SetCell(3, 1, "ten"); }, "第 -1- 行含水层埋深错误"},
         // Counts the set-up cannot take are refused.
         {"water layers beyond the forward model",
-         [&](TNewForm& f) { waterRows(f, 7); },
-         "含水层模型层数应为 1 到 6 之间的整数."},
-        {"six water layers", [&](TNewForm& f) { waterRows(f, 6); }, ""},
+         [&](TNewForm& f) { waterRows(f, MaxWaterLayers + 1); },
+         QString("含水层模型层数应为 1 到 %1 之间的整数.").arg(MaxWaterLayers)},
+        {"as many water layers as the forward model takes", [&](TNewForm& f) { waterRows(f, MaxWaterLayers); },
+         ""},
         {"count that is no number", [](TNewForm& f) { platform::Fill(f.Edit1, "abc"); },
          "电阻率模型层数应为 1 到 100 之间的整数."},
         {"count beyond the spinner", [](TNewForm& f) { platform::Fill(f.Edit1, "200"); },
