@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -138,6 +139,14 @@ TEST_F(FileTest, AFailedSolveIsReportedAndWritesNoResult) {
     WriteProblem("2 2\n1D308\n1D308\n1D308\n-1D308\n1\n1\n");
     EXPECT_EQ(Run(), "INVIP_VALD: SVD_SMOOTH_WITHOUTD failed with IERR = 1; RESULT.TXT is not written\n");
     EXPECT_FALSE(Exists("RESULT.TXT"));
+}
+
+// A result file that cannot be opened (a directory of that name) is reported.
+TEST_F(FileTest, AResultFileThatCannotBeOpenedIsReported) {
+    WriteProblem(kProblem);
+    std::filesystem::create_directory(Path("RESULT.TXT"));
+    EXPECT_EQ(Run(), "INVIP_VALD: cannot write RESULT.TXT\n");
+    EXPECT_TRUE(Exists("X_OUT_IN_DLL.txt"));
 }
 
 }  // namespace
