@@ -29,6 +29,11 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     {"SVD_MINLEN_WITHOUTD", 32},
     {"SVD_MINLEN_WITHD", 36},
     {"NNLS", 32},
+    // L-curve scans
+    {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD", 32},
+    {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD", 32},
+    // Test entry
+    {"INVIP_VALD", 0},
 };
 
 // Internal routines that must stay hidden.
