@@ -236,7 +236,10 @@ std::string EditExponent(double value, int width, int decimals, char letter) {
         const std::size_t e = text.find('e');
         digits = std::string(1, text[0]);
         if (decimals > 1) digits += text.substr(2, e - 2);
-        exponent = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+        // "e+XX" or "e-XXX": the exponent of d.ddd, one less than that of 0.dddd.
+        const char* p = text.data() + e + 2;
+        std::from_chars(p, text.data() + text.size(), exponent);
+        exponent = (text[e + 1] == '-' ? -exponent : exponent) + 1;
     }
 
     const int magnitude = std::abs(exponent);

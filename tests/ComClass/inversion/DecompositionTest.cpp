@@ -1,0 +1,478 @@
+// The decomposition against reference LAPACK, its return form and edge cases,
+// the pseudo-inverse by the Penrose conditions, the matrix product, and the
+// allocation-failure and refused-count paths.
+#include "ComClass/inversion/Decomposition.h"
+
+#include "../AllocationFailure.h"
+#include "../MatrixSupport.h"
+#include "support/TempDirTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zelt::inversion;
+using zelt_test::Matrix;
+
+constexpr double kSentinel = 777.0;
+
+struct Decomposition {
+    Matrix a, u, v;  // a in the return form, v transposed
+    std::int32_t status;
+};
+
+// Decomposes a copy; U starts filled with a sentinel.
+Decomposition Decompose(const Matrix& input, double eps) {
+    Decomposition d{input, Matrix(input.rows, input.rows, kSentinel), Matrix(input.cols, input.cols), -1};
+    const std::int32_t ka = std::max(input.rows, input.cols) + 1;
+    std::vector<double> e(ka), s(ka), w(ka);
+    d.status = Svd(d.a.Data(), input.rows, input.cols, d.u.Data(), d.v.Data(), eps, ka, e.data(), s.data(), w.data());
+    return d;
+}
+
+Decomposition DecomposeThroughGetUav(const Matrix& input) {
+    Decomposition d{input, Matrix(input.rows, input.rows, kSentinel), Matrix(input.cols, input.cols), -1};
+    GET_UAV(d.u.Data(), d.a.Data(), d.v.Data(), &input.rows, &input.cols, &d.status);
+    return d;
+}
+
+// U's first min(M, N) columns, where the left singular vectors are.
+Matrix LeadingColumns(const Matrix& u, int count) {
+    Matrix c(u.rows, count);
+    std::copy(u.data.begin(), u.data.begin() + static_cast<std::ptrdiff_t>(u.rows) * count, c.data.begin());
+    return c;
+}
+
+// Checks everything a converged decomposition promises, to a tolerance
+// relative to the largest singular value.
+void ExpectConvergedDecomposition(const Matrix& input, const Decomposition& d, double valueTolerance,
+                                  double reconstructionTolerance) {
+    const int m = input.rows, n = input.cols, kmin = std::min(m, n);
+    ASSERT_EQ(d.status, 0);
+    const std::vector<double> reference = zelt_test::ReferenceSingularValues(input);
+    const double largest = reference[0];
+    for (int i = 1; i <= m; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            if (i != j) {  // the superdiagonal too, A(M, M+1) of a wide matrix included
+                EXPECT_EQ(d.a(i, j), 0.0) << "off-diagonal (" << i << ", " << j << ")";
+                continue;
+            }
+            EXPECT_GE(d.a(j, j), 0.0);
+            if (j > 1) {
+                EXPECT_LE(d.a(j, j), d.a(j - 1, j - 1));
+            }
+            EXPECT_NEAR(d.a(j, j), reference[j - 1], valueTolerance * largest) << "singular value " << j;
+        }
+    }
+    const Matrix leading = LeadingColumns(d.u, kmin);
+    EXPECT_LT(zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Transpose(leading), leading),
+                                          zelt_test::Identity(kmin)),
+              1e-13 * m);
+    EXPECT_LT(zelt_test::MaxAbsDifference(zelt_test::Product(d.v, zelt_test::Transpose(d.v)), zelt_test::Identity(n)),
+              1e-13 * n);
+    // U * A * V reproduces the input (V as returned, transposed).
+    const Matrix uav = zelt_test::Product(zelt_test::Product(d.u, d.a), d.v);
+    EXPECT_LT(zelt_test::MaxAbsDifference(uav, input), reconstructionTolerance * largest);
+    // Columns the decomposition does not write keep the caller's values.
+    for (int j = kmin + 1; j <= m; ++j)
+        for (int i = 1; i <= m; ++i) EXPECT_EQ(d.u(i, j), kSentinel);
+}
+
+struct Shape {
+    int rows, cols, rank;  // rank 0: full
+    unsigned seed;
+};
+
+const Shape kShapes[] = {
+    {12, 7, 0, 1},  {7, 12, 0, 2},  {10, 10, 0, 3}, {40, 25, 0, 4}, {25, 40, 0, 5},  {15, 10, 4, 6},
+    {10, 15, 3, 7}, {1, 5, 0, 8},   {5, 1, 0, 9},   {2, 2, 0, 10},  {60, 60, 0, 11}, {30, 30, 12, 12},
+};
+
+TEST(Svd, AgreesWithLapackAtTheWrappersTolerance) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(std::to_string(shape.rows) + " x " + std::to_string(shape.cols));
+        const Matrix input = zelt_test::RandomMatrix(shape.rows, shape.cols, shape.seed, shape.rank);
+        ExpectConvergedDecomposition(input, DecomposeThroughGetUav(input), 1e-6, 1e-6);
+    }
+}
+
+TEST(Svd, AgreesWithLapackToRoundingAtATightTolerance) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(std::to_string(shape.rows) + " x " + std::to_string(shape.cols));
+        const Matrix input = zelt_test::RandomMatrix(shape.rows, shape.cols, shape.seed, shape.rank);
+        ExpectConvergedDecomposition(input, Decompose(input, 1e-15), 1e-13, 1e-13);
+    }
+}
+
+TEST(Svd, ClusteredAndGradedSpectra) {
+    // Known singular values: U0 * diag(sigma) * V0^T with orthogonal factors
+    // from a decomposition of random matrices.
+    struct Case {
+        std::vector<double> sigma;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{5, 5, 5, 1, 1, 1e-3}, "repeated values"},
+        {{1, 1e-3, 1e-6, 1e-9, 1e-12, 1e-15}, "graded over fifteen decades"},
+        {{1, 1 - 1e-12, 1 - 2e-12, 0.5 + 1e-14, 0.5, 0}, "clusters and a zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.sigma.size());
+        const Decomposition left = Decompose(zelt_test::RandomMatrix(n, n, 21), 1e-15);
+        const Decomposition right = Decompose(zelt_test::RandomMatrix(n, n, 22), 1e-15);
+        const Matrix input =
+            zelt_test::Product(zelt_test::Product(left.u, zelt_test::Diagonal(c.sigma)), right.v);
+        const Decomposition d = Decompose(input, 1e-15);
+        ASSERT_EQ(d.status, 0);
+        for (int k = 1; k <= n; ++k) EXPECT_NEAR(d.a(k, k), c.sigma[k - 1], 1e-14) << k;
+        EXPECT_LT(zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(d.u, d.a), d.v), input), 1e-14);
+    }
+}
+
+TEST(Svd, SmallCasesOfTheReturnForm) {
+    // [-3]: the sign moves into V.
+    Decomposition d = Decompose(Matrix(1, 1, -3.0), kUavTolerance);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.a(1, 1), 3.0);
+    EXPECT_EQ(d.u(1, 1), 1.0);
+    EXPECT_EQ(d.v(1, 1), -1.0);
+
+    // diag(1, 3, 2) comes back sorted; U and V are signed permutations.
+    const Matrix diag = zelt_test::Diagonal({1, 3, 2});
+    d = Decompose(diag, kUavTolerance);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.a(1, 1), 3.0);
+    EXPECT_EQ(d.a(2, 2), 2.0);
+    EXPECT_EQ(d.a(3, 3), 1.0);
+    EXPECT_EQ(zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(d.u, d.a), d.v), diag), 0.0);
+
+    // Equal values do not swap: only a strictly smaller value moves down, so
+    // U and V stay diagonal.
+    d = Decompose(zelt_test::Diagonal({2, 2}), kUavTolerance);
+    EXPECT_EQ(d.a(1, 1), 2.0);
+    EXPECT_EQ(d.a(2, 2), 2.0);
+    EXPECT_EQ(d.u(1, 2), 0.0);
+    EXPECT_EQ(d.u(2, 1), 0.0);
+    EXPECT_EQ(d.v(1, 2), 0.0);
+    EXPECT_EQ(d.v(2, 1), 0.0);
+
+    // A zero matrix decomposes into zeros with identity factors.
+    d = Decompose(Matrix(3, 2), kUavTolerance);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(zelt_test::MaxAbs(d.a), 0.0);
+    EXPECT_EQ(zelt_test::MaxAbsDifference(d.v, zelt_test::Identity(2)), 0.0);
+}
+
+TEST(Svd, AnExhaustedBudgetReportsTheOpenValuesInTheReturnForm) {
+    // A negative tolerance finds nothing negligible: every sweep fails to
+    // converge until the 60-sweep budget is spent. The orthogonal factors and
+    // the bidiagonal still reproduce the input.
+    for (const Shape& shape : {Shape{6, 6, 0, 41}, Shape{8, 5, 0, 42}}) {
+        const Matrix input = zelt_test::RandomMatrix(shape.rows, shape.cols, shape.seed);
+        const Decomposition d = Decompose(input, -1.0);
+        EXPECT_EQ(d.status, std::min(shape.rows, shape.cols));
+        double superdiagonal = 0.0;
+        for (int j = 1; j < shape.cols; ++j) superdiagonal += std::fabs(d.a(j, j + 1));
+        EXPECT_GT(superdiagonal, 0.0);
+        EXPECT_LT(zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(d.u, d.a), d.v), input), 1e-13);
+    }
+}
+
+TEST(Svd, NonFiniteInputEndsWithAFailureStatus) {
+    Matrix input = zelt_test::RandomMatrix(4, 3, 43);
+    input(2, 2) = NAN;
+    EXPECT_GT(Decompose(input, kUavTolerance).status, 0);
+}
+
+TEST(Svd, TolerancesAreTheWidenedSinglePrecisionConstants) {
+    EXPECT_EQ(kUavTolerance, 1.0000000116860974E-7);
+    EXPECT_EQ(kInverseTolerance, 1.0000000036274937E-15);
+}
+
+TEST(Svd, RefusedCountsLeaveEverythingUntouched) {
+    struct Case {
+        std::int32_t m, n;
+    };
+    // Counts below 1, and a U or V of more than 2^31 - 1 elements.
+    const Case cases[] = {{0, 3}, {3, -1}, {46341, 1}, {1, 46341}};
+    for (const Case& c : cases) {
+        double a[4] = {1, 2, 3, 4}, u[4] = {5, 5, 5, 5}, v[4] = {6, 6, 6, 6}, e[4], s[4], w[4];
+        const double eps = 1e-7;
+        const std::int32_t ka = std::max(c.m, c.n) + 1;
+        std::int32_t l = 0;
+        SVD(a, &c.m, &c.n, u, v, &l, &eps, &ka, e, s, w);
+        EXPECT_EQ(l, kFailedStatus) << c.m << " x " << c.n;
+        l = 0;
+        GET_UAV(u, a, v, &c.m, &c.n, &l);
+        EXPECT_EQ(l, kFailedStatus);
+        l = 0;
+        GET_A_INV(a, &c.m, &c.n, u, &l);
+        EXPECT_EQ(l, kFailedStatus);
+        EXPECT_EQ(a[3], 4.0);
+        EXPECT_EQ(u[0], 5.0);
+        EXPECT_EQ(v[0], 6.0);
+    }
+
+    // Work vectors shorter than max(M, N).
+    double a[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9}, u[9] = {}, v[9] = {}, e[2], s[2], w[2];
+    const double eps = 1e-7;
+    const std::int32_t three = 3, two = 2;
+    std::int32_t l = 0;
+    SVD(a, &three, &three, u, v, &l, &eps, &two, e, s, w);
+    EXPECT_EQ(l, kFailedStatus);
+    EXPECT_EQ(a[8], 9.0);
+
+    // A product with a count below 1 or a result beyond 32 bits.
+    struct Product {
+        std::int32_t m, n, k;
+    };
+    for (const Product& p : {Product{0, 2, 2}, Product{2, 2, -1}, Product{46341, 1, 46341}}) {
+        double c[4] = {7, 7, 7, 7};
+        BRMUL(a, a, &p.m, &p.n, &p.k, c);
+        EXPECT_EQ(c[0], 7.0);
+    }
+}
+
+TEST(Sss, RotationTable) {
+    struct Case {
+        double f, g;
+        double cs, sn, r, z;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0, 0, 1},
+        {3, 4, 0.6, 0.8, 5, 1 / 0.6},
+        {-4, 3, 0.8, -0.6, -5, -0.6},
+        {0, -2, -0.0, 1, -2, 1},  // cs = 0: z stays 1
+        {2, 0, 1, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        double f = c.f, g = c.g, cs = 9, sn = 9;
+        Sss(f, g, cs, sn);
+        EXPECT_DOUBLE_EQ(cs, c.cs) << c.f << ", " << c.g;
+        EXPECT_DOUBLE_EQ(sn, c.sn);
+        EXPECT_DOUBLE_EQ(f, c.r);
+        EXPECT_DOUBLE_EQ(g, c.z);
+        // The rotation takes (f, g) to (r, 0).
+        EXPECT_DOUBLE_EQ(cs * c.f + sn * c.g, c.r);
+        EXPECT_NEAR(-sn * c.f + cs * c.g, 0.0, 1e-15);
+    }
+}
+
+// AINV from GET_A_INV of a copy.
+Matrix PseudoInverse(const Matrix& input, std::int32_t* status) {
+    Matrix a = input, ainv(input.cols, input.rows, kSentinel);
+    *status = -1;
+    GET_A_INV(a.Data(), &input.rows, &input.cols, ainv.Data(), status);
+    return ainv;
+}
+
+TEST(GetAInv, SatisfiesThePenroseConditions) {
+    struct Case {
+        Matrix a;
+        const char* name;
+    };
+    Matrix zeroColumn = zelt_test::RandomMatrix(4, 3, 51);
+    for (int i = 1; i <= 4; ++i) zeroColumn(i, 3) = 0.0;
+    const Case cases[] = {
+        {zelt_test::RandomMatrix(9, 5, 52), "tall"},
+        {zelt_test::RandomMatrix(5, 9, 53), "wide"},
+        {zelt_test::RandomMatrix(6, 6, 54), "square"},
+        {zeroColumn, "an exactly zero singular value"},
+        {Matrix(3, 2), "zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t status;
+        const Matrix x = PseudoInverse(c.a, &status);
+        ASSERT_EQ(status, 0);
+        const Matrix ax = zelt_test::Product(c.a, x), xa = zelt_test::Product(x, c.a);
+        const double scale = 1e-12 * std::max(1.0, zelt_test::MaxAbs(x));
+        EXPECT_LE(zelt_test::MaxAbsDifference(zelt_test::Product(ax, c.a), c.a), scale);
+        EXPECT_LE(zelt_test::MaxAbsDifference(zelt_test::Product(xa, x), x), scale * zelt_test::MaxAbs(x));
+        EXPECT_LE(zelt_test::MaxAbsDifference(ax, zelt_test::Transpose(ax)), scale);
+        EXPECT_LE(zelt_test::MaxAbsDifference(xa, zelt_test::Transpose(xa)), scale);
+    }
+}
+
+TEST(GetAInv, InvertsFullRankMatrices) {
+    std::int32_t status;
+    const Matrix square = zelt_test::RandomMatrix(7, 7, 61);
+    const Matrix inverse = PseudoInverse(square, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(zelt_test::MaxAbsDifference(zelt_test::Product(square, inverse), zelt_test::Identity(7)), 1e-12);
+
+    // Independent columns: a left inverse.
+    const Matrix tall = zelt_test::RandomMatrix(10, 4, 62);
+    const Matrix left = PseudoInverse(tall, &status);
+    EXPECT_LT(zelt_test::MaxAbsDifference(zelt_test::Product(left, tall), zelt_test::Identity(4)), 1e-13);
+
+    // A zero singular value is left out rather than divided by.
+    const Matrix inv = PseudoInverse(zelt_test::Diagonal({2, 0, 4}), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(zelt_test::MaxAbsDifference(inv, zelt_test::Diagonal({0.5, 0, 0.25})), 1e-16);
+}
+
+TEST(BrMul, MultipliesIntoASeparateMatrix) {
+    // [[1, 2, 3], [4, 5, 6]] * [[1, 0], [0, 1], [1, 1]] = [[4, 5], [10, 11]]
+    const double a[6] = {1, 4, 2, 5, 3, 6}, b[6] = {1, 0, 1, 0, 1, 1};
+    double c[4] = {9, 9, 9, 9};
+    const std::int32_t m = 2, n = 3, k = 2;
+    BRMUL(a, b, &m, &n, &k, c);
+    EXPECT_EQ(std::vector<double>(c, c + 4), (std::vector<double>{4, 10, 5, 11}));
+}
+
+// ---- work storage that cannot be allocated --------------------------------
+
+TEST(AllocationFailure, GetUavAndGetAInvReportFailureAndLeaveTheOutputs) {
+    const Matrix input = zelt_test::RandomMatrix(4, 3, 71);
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+        Matrix a = input, u(4, 4, kSentinel), v(3, 3, kSentinel), ainv(3, 4, kSentinel);
+        std::int32_t luav = 0, linv = 0;
+        bool triggered;
+        testing::internal::CaptureStdout();
+        {
+            zelt_test::AllocationFailure failure(nth);
+            GET_UAV(u.Data(), a.Data(), v.Data(), &input.rows, &input.cols, &luav);
+            triggered = failure.Triggered();
+        }
+        const std::string uavOut = testing::internal::GetCapturedStdout();
+        if (!triggered) break;
+        ++failures;
+        EXPECT_EQ(luav, kFailedStatus);  // even though the caller preset 0
+        EXPECT_EQ(uavOut, "CAN NOT ALLOCATE MEMORY\n");
+        EXPECT_EQ(a.data, input.data);
+        EXPECT_EQ(zelt_test::MaxAbsDifference(u, Matrix(4, 4, kSentinel)), 0.0);
+
+        testing::internal::CaptureStdout();
+        {
+            zelt_test::AllocationFailure failure(nth);
+            GET_A_INV(a.Data(), &input.rows, &input.cols, ainv.Data(), &linv);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "CAN NOT ALLOCATE MEMORY\n");
+        EXPECT_EQ(linv, kFailedStatus);
+        EXPECT_EQ(a.data, input.data);
+        EXPECT_EQ(zelt_test::MaxAbsDifference(ainv, Matrix(3, 4, kSentinel)), 0.0);
+    }
+    EXPECT_EQ(failures, 3);  // GET_UAV's three work vectors
+
+    // GET_A_INV allocates two more (U and V) before its vectors.
+    for (int nth = 4; nth <= 5; ++nth) {
+        Matrix a = input, ainv(3, 4, kSentinel);
+        std::int32_t l = 0;
+        testing::internal::CaptureStdout();
+        {
+            zelt_test::AllocationFailure failure(nth);
+            GET_A_INV(a.Data(), &input.rows, &input.cols, ainv.Data(), &l);
+            EXPECT_TRUE(failure.Triggered());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "CAN NOT ALLOCATE MEMORY\n");
+        EXPECT_EQ(l, kFailedStatus);
+        EXPECT_EQ(ainv(1, 1), kSentinel);
+    }
+}
+
+// ---- the self-test file ----------------------------------------------------
+
+class CheckSvdTest : public zelt_test::TempDirTest {
+protected:
+    std::vector<std::string> Lines(const std::string& name) const {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(name));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // The rows x cols matrix written in (1X,100D15.6) after the given label.
+    static Matrix Section(const std::vector<std::string>& lines, const std::string& label, int rows, int cols) {
+        Matrix m(rows, cols);
+        const auto at = std::find(lines.begin(), lines.end(), label);
+        EXPECT_NE(at, lines.end()) << label;
+        if (at == lines.end() || lines.end() - at <= rows) return m;
+        for (int i = 1; i <= rows; ++i) {
+            const std::string& row = *(at + i);
+            EXPECT_EQ(row.size(), 1u + 15u * cols) << label << " row " << i;
+            for (int j = 1; j <= cols && 1u + 15u * j <= row.size(); ++j) {
+                std::string field = row.substr(1 + 15 * (j - 1), 15);
+                EXPECT_NE(field.find('D'), std::string::npos) << field;
+                std::replace(field.begin(), field.end(), 'D', 'E');
+                const std::size_t start = field.find_first_not_of(' ');
+                std::from_chars(field.data() + start, field.data() + field.size(), m(i, j));
+            }
+        }
+        return m;
+    }
+};
+
+TEST_F(CheckSvdTest, WritesEveryStageAndClosesTheFile) {
+    const Matrix input = zelt_test::RandomMatrix(3, 2, 81);
+    Matrix a = input;
+    const std::int32_t m = 3, n = 2;
+    CHECK_SVD(a.Data(), &m, &n);
+
+    const std::vector<std::string> lines = Lines("SVD_CHECK.DAT");  // complete on return: closed
+    ASSERT_EQ(lines.size(), 35u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], " MATRIX A:");
+    EXPECT_EQ(lines[5], "SVD");
+    EXPECT_EQ(lines[6], "L= 0");
+    EXPECT_EQ(lines[8], "MATRIX U:");
+
+    const double rounding = 1e-6 * zelt_test::MaxAbs(input);
+    EXPECT_LT(zelt_test::MaxAbsDifference(Section(lines, " MATRIX A:", 3, 2), input), rounding);
+    const Matrix u = Section(lines, "MATRIX U:", 3, 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(u(i, 3), 0.0);  // the column the decomposition leaves unwritten
+    EXPECT_LT(zelt_test::MaxAbsDifference(Section(lines, " MATRIX UAV(==A)", 3, 2), input), rounding);
+    // The written pseudo-inverse is one: A * A+ * A = A to the file's six digits.
+    const Matrix pinv = Section(lines, " MATRIX A+:", 2, 3);
+    EXPECT_LT(zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(input, pinv), input), input), 1e-5);
+    EXPECT_LT(zelt_test::MaxAbsDifference(Section(lines, " MATRIX A++:", 3, 2), input), rounding);
+    // The caller's matrix ends as the pseudo-inverse of the pseudo-inverse of
+    // U*A*V, which reproduces the input to the decomposition's tolerance.
+    EXPECT_LT(zelt_test::MaxAbsDifference(a, input), 1e-6);
+}
+
+TEST_F(CheckSvdTest, AFileThatCannotBeOpenedIsSkipped) {
+    std::filesystem::create_directory("SVD_CHECK.DAT");
+    const Matrix input = zelt_test::RandomMatrix(2, 4, 82);
+    Matrix a = input;
+    const std::int32_t m = 2, n = 4;
+    CHECK_SVD(a.Data(), &m, &n);
+    EXPECT_TRUE(std::filesystem::is_directory("SVD_CHECK.DAT"));
+    EXPECT_LT(zelt_test::MaxAbsDifference(a, input), 1e-6);  // the computation went on
+}
+
+TEST_F(CheckSvdTest, MissingStorageNeverThrowsOutOfTheLibrary) {
+    const Matrix input = zelt_test::RandomMatrix(3, 2, 83);
+    const std::int32_t m = 3, n = 2;
+    for (int nth = 1;; ++nth) {
+        Matrix a = input;
+        std::filesystem::remove("SVD_CHECK.DAT");
+        bool triggered;
+        testing::internal::CaptureStdout();
+        {
+            zelt_test::AllocationFailure failure(nth);
+            CHECK_SVD(a.Data(), &m, &n);
+            triggered = failure.Triggered();
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (!triggered) break;
+        if (nth <= 7) {  // its own four matrices and three vectors: nothing done
+            EXPECT_EQ(out, "CAN NOT ALLOCATE MEMORY\n");
+            EXPECT_FALSE(Exists("SVD_CHECK.DAT"));
+            EXPECT_EQ(a.data, input.data);
+        }
+    }
+}
+
+}  // namespace
