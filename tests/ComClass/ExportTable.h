@@ -21,9 +21,18 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     {"SVD_ESTIMATE", 32},
     {"GET_RESIDUAL", 32},
     {"X_RANGE", 36},
+    // Relaxation kernel, robust estimation, smoothing, test reader
+    {"GET_A", 20},
+    {"RME_PROCESS", 32},
+    {"FILETER", 24},
+    {"FILETER_AND_COMPRESS", 24},
+    {"GET_Y", 12},
 };
 
 // Internal routines that must stay hidden.
-inline constexpr const char* kHiddenRoutines[] = {"SSS"};
+inline constexpr const char* kHiddenRoutines[] = {
+    "SSS",      "GET_T2",       "GET_RME_RESIDUAL", "MODIFY_Y",    "HUBER_WEIGHT", "THOMSON_WEIGHT",
+    "Q_BETA_C", "THOMSON_W",    "GET_AYFROMYS",     "SYNCHRONIZE", "LS_SVD",
+};
 
 }  // namespace zelt_test
