@@ -21,6 +21,9 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     {"SVD_ESTIMATE", 32},
     {"GET_RESIDUAL", 32},
     {"X_RANGE", 36},
+    // L-curve scans
+    {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD", 32},
+    {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD", 32},
     // Relaxation kernel, robust estimation, smoothing, test reader
     {"GET_A", 20},
     {"RME_PROCESS", 32},

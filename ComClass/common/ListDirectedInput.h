@@ -1,0 +1,69 @@
+#pragma once
+// Reading numbers from text the way a Fortran list-directed READ does.
+//
+// The text is a sequence of records (lines; a carriage return counts as a
+// blank, so CRLF files read alike). Each Read is one READ statement:
+//   - it starts at the beginning of the record after the one where the
+//     previous statement ended (the first statement at the first record), and
+//     it skips the rest of its last record when its list is satisfied, so a
+//     line that holds more values than a statement asks for gives only those;
+//   - values are separated by blanks, tabs, a comma (with blanks around it or
+//     not) or the end of a record, so one statement's values may span lines;
+//   - a comma that follows a separator, or opens the statement, gives a null
+//     value, which leaves its item unchanged; a slash ends the statement and
+//     leaves every remaining item unchanged;
+//   - r*c stands for r copies of the value c, r* for r null values;
+//   - an integer is an optionally signed string of digits that fits 32 bits;
+//     a real is an optionally signed number with or without a decimal point,
+//     with an optional exponent: a letter E, D or Q (any case) and an optionally
+//     signed integer, or a signed integer alone (1.5-3 is 1.5E-3).
+// Number text is read in the C locale.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zelt {
+
+// One item of an input list: where a value goes.
+using ListTarget = std::variant<std::int32_t*, double*>;
+
+enum class ListReadStatus {
+    Ok,
+    EndOfFile,  // the text ended before the list was satisfied
+    BadValue,   // a field that is not a number of the item's kind
+};
+
+class ListDirectedInput {
+public:
+    explicit ListDirectedInput(std::string_view text);
+
+    // One READ statement for the items. Items before a failure keep the
+    // values read; the failing one and those after it are unchanged.
+    ListReadStatus Read(std::initializer_list<ListTarget> items);
+
+private:
+    struct Field {
+        enum class Kind { Value, Null, Slash, End } kind;
+        std::string_view text;
+    };
+    Field NextField();
+    void SkipBlanks();
+    bool AtEnd() const;
+
+    std::vector<std::string_view> records_;
+    std::size_t record_ = 0;  // the current record
+    std::size_t column_ = 0;  // position in it
+    bool started_ = false;    // a statement has been read before
+    bool afterValue_ = false; // a value was read and its separator not yet consumed
+};
+
+// The field parsers, exposed for their own tests: true when the whole text is
+// a number of that kind.
+bool ParseListInteger(std::string_view text, std::int32_t& value);
+bool ParseListReal(std::string_view text, double& value);
+
+}  // namespace zelt
