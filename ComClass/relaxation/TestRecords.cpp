@@ -2,29 +2,28 @@
 
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/Console.h"
-#include "ComClass/common/FreeFormatReader.h"
+#include "ComClass/common/ListDirectedInput.h"
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 namespace zelt::relaxation {
 
 namespace {
 
-// Reads up to ndata statements of `width` numbers; keep(i, values) stores
-// sample i (0-based). ndata counts the samples stored so far, so it is right
-// on every way out.
-template <class Keep>
-void ReadSamples(std::istream& in, std::int32_t& ndata, int width, Keep&& keep) {
+// Reads the samples of the text, one list-directed statement each, until
+// ndata are read or readSample(input, i) fails for sample i (0-based). ndata
+// counts the complete samples so far, so it is right on every way out.
+template <class ReadSample>
+void ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& readSample) {
     const std::int32_t capacity = ndata;
     ndata = 0;
-    FreeFormatReader reader(in);
-    double values[1 + kSignalColumns];
-    while (ndata < capacity && reader.Read(values, static_cast<std::size_t>(width))) {
-        keep(ndata, values);
-        ++ndata;
-    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ListDirectedInput input(text);
+    while (ndata < capacity && readSample(input, ndata)) ++ndata;
 }
 
 constexpr std::string_view kDataFileNotice[] = {
@@ -45,17 +44,18 @@ constexpr std::string_view kDataFileNotice[] = {
 }  // namespace
 
 void ReadTimeAmplitude(std::istream& in, double* y, double* t, std::int32_t& ndata) {
-    ReadSamples(in, ndata, 2, [&](std::int32_t i, const double* v) {
-        t[i] = v[0];
-        y[i] = v[1];
+    ReadSamples(in, ndata, [&](ListDirectedInput& input, std::int32_t i) {
+        return input.Read({&t[i], &y[i]}) == ListReadStatus::Ok;
     });
 }
 
 void ReadSignalColumn(std::istream& in, double* y, double* t, std::int32_t& ndata, std::int32_t iy) {
-    const int column = iy >= 1 && iy <= kSignalColumns ? iy : 1;
-    ReadSamples(in, ndata, 1 + kSignalColumns, [&](std::int32_t i, const double* v) {
-        t[i] = v[0];
-        y[i] = v[column];
+    const int column = iy >= 1 && iy <= kSignalColumns ? iy - 1 : 0;
+    double s[kSignalColumns] = {};  // a null value keeps the previous statement's
+    ReadSamples(in, ndata, [&](ListDirectedInput& input, std::int32_t i) {
+        if (input.Read({&t[i], &s[0], &s[1], &s[2], &s[3], &s[4], &s[5]}) != ListReadStatus::Ok) return false;
+        y[i] = s[column];
+        return true;
     });
 }
 
