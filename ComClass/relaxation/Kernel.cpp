@@ -23,7 +23,8 @@ void GetT2(std::int32_t nt2, float t2min, float t2max, float* t2) {
     const double lower = std::log(static_cast<double>(t2min));
     const float step =
         static_cast<float>(std::log(static_cast<double>(t2max) / static_cast<double>(t2min)) / (nt2 - 1));
-    for (int i = 1; i <= nt2; ++i) t2[i - 1] = static_cast<float>(std::exp(lower + (i - 1) * static_cast<double>(step)));
+    for (int i = 1; i <= nt2; ++i)
+        t2[i - 1] = static_cast<float>(std::exp(lower + (i - 1) * static_cast<double>(step)));
 }
 
 }  // namespace zelt::relaxation

@@ -26,6 +26,7 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD", 32},
     // Relaxation kernel, robust estimation, smoothing, test reader
     {"GET_A", 20},
+    {"GETCONFIDENCERANGE", 40},
     {"RME_PROCESS", 32},
     {"FILETER", 24},
     {"FILETER_AND_COMPRESS", 24},
