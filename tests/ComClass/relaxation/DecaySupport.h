@@ -25,7 +25,7 @@ inline DecayRecord MakeDecay(int n, double first, double last, const std::vector
                              double sigma = 0.0, double offset = 0.0, unsigned seed = 12345) {
     DecayRecord r;
     std::mt19937 generator(seed);
-    std::normal_distribution<double> noise(0.0, sigma > 0 ? sigma : 1.0);
+    std::normal_distribution<double> noise(0.0, 1.0);
     for (int i = 0; i < n; ++i) {
         const double t = first + (last - first) * i / (n - 1);
         double y = offset;

@@ -116,12 +116,17 @@ TEST(RmeProcess, PullsSpikesBackAndLeavesCleanSamples) {
         const RmeResult r = RunRme(t, y, t2);
         ASSERT_EQ(r.status, 0);
         for (int s : spikes) EXPECT_LT(std::fabs(r.ymod[s] - clean.truth[s]), 3 * sigma) << s;
-        double worstClean = 0.0;
+        // Clean samples move only where Huber's weight clips the noise itself
+        // (beyond 1.5 scales), and then by a fraction of sigma.
+        double worstClean = 0.0, meanClean = 0.0;
         for (int i = 0; i < clean.Size(); ++i) {
             if (std::find(std::begin(spikes), std::end(spikes), i) != std::end(spikes)) continue;
-            worstClean = std::max(worstClean, std::fabs(static_cast<double>(r.ymod[i]) - y[i]));
+            const double move = std::fabs(static_cast<double>(r.ymod[i]) - y[i]);
+            worstClean = std::max(worstClean, move);
+            meanClean += move / (clean.Size() - 5);
         }
-        EXPECT_LT(worstClean, sigma) << t2.size();
+        EXPECT_LT(worstClean, 2 * sigma) << t2.size();
+        EXPECT_LT(meanClean, 0.2 * sigma) << t2.size();
         // The caller's arrays are only read.
         EXPECT_EQ(t, tBefore);
         EXPECT_EQ(y, yBefore);

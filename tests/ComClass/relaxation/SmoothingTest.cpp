@@ -83,11 +83,15 @@ TEST(Smoothing, DecimationKeepsTheFirstSamplesThenThinsBlockByBlock) {
         FileterAndCompress(c.ndata, r.t.data(), r.y.data(), kept.n, kept.t.data(), kept.y.data());
         Fileter(c.ndata, r.t.data(), r.y.data(), full.n, full.t.data(), full.y.data());
         ASSERT_EQ(kept.n, c.nout) << c.ndata;
-        if (c.nout > 0) EXPECT_EQ(kept.t[c.nout - 1], static_cast<float>(c.lastSample)) << c.ndata;
+        if (c.nout > 0) {
+            EXPECT_EQ(kept.t[c.nout - 1], static_cast<float>(c.lastSample)) << c.ndata;
+        }
         for (int k = 0; k < kept.n; ++k) {
             const int sample = static_cast<int>(kept.t[k]);
             EXPECT_EQ(kept.y[k], full.y[sample - 1]) << c.ndata << " sample " << sample;  // same smoothing
-            if (k > 0) EXPECT_GT(kept.t[k], kept.t[k - 1]);
+            if (k > 0) {
+                EXPECT_GT(kept.t[k], kept.t[k - 1]);
+            }
         }
         // Every element up to ndata was cleared; the one past it was not touched.
         for (int k = kept.n; k < c.ndata; ++k) EXPECT_EQ(kept.y[k], 0.0f);
