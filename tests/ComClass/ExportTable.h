@@ -21,6 +21,14 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     {"SVD_ESTIMATE", 32},
     {"GET_RESIDUAL", 32},
     {"X_RANGE", 36},
+    // Regularised, minimum-length and non-negative solvers
+    {"SVD_SIMPLE_WITHOUTD", 32},
+    {"SVD_SMOOTH_WITHOUTD", 32},
+    {"SVD_SIMPLE_WITHD", 36},
+    {"SVD_SMOOTH_WITHD", 36},
+    {"SVD_MINLEN_WITHOUTD", 32},
+    {"SVD_MINLEN_WITHD", 36},
+    {"NNLS", 32},
     // L-curve scans
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD", 32},
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD", 32},

@@ -1,0 +1,70 @@
+#pragma once
+// The one algorithm behind the library's non-negative solvers (Solvers.h):
+// solve over the kept unknowns, remove the most negative one, solve again, and
+// map the kept values back to the caller's unknowns through their labels.
+// The switches below give each solver its differences.
+#include <cstdint>
+
+namespace zelt::inversion {
+
+// How an outer pass (one decomposition of the kept kernel) solves.
+enum class PassSolution {
+    // Regularised normal equations (AK^T AK + GW * DIFF^T DIFF) X = AK^T Y,
+    // with the chi-square test that halves GAMA (inner passes).
+    Tikhonov,
+    // Damped SVD solution, damping by the weight rule.
+    Damped,
+    // SVD solution over every non-zero singular value (no damping).
+    Undamped,
+};
+
+// The weight GW (or damping) of a solution from GAMA.
+enum class WeightRule {
+    NoiseScaled,  // GAMA / (Y(1) / SIGMA): GAMA divided by the signal-to-noise ratio
+    Fixed,        // GAMA itself
+    Zero,         // 0; GAMA := 0 in the caller's variable at entry
+};
+
+// What the solver writes besides its results.
+enum class SolverOutput {
+    None,
+    MinimumLengthLog,  // "A.txt" in the minimum-length layout
+    NonNegativeLog,    // "A.txt" in the non-negative layout, with every pass's fit
+    SmoothDumps,       // the files of SmoothDumps.h
+};
+
+// The counts one logging solver keeps for the first record of its next log:
+// its latest call's NK (after the removals) and NDATA; 0 after loading.
+struct KeptCounts {
+    std::int32_t nk = 0;
+    std::int32_t ndata = 0;
+};
+
+struct SolverSwitches {
+    bool offset;                  // a constant offset D as last unknown
+    PassSolution solution;
+    int differenceOrder;          // Tikhonov: 1 first, 2 second differences
+    double plainThreshold;        // singular values >= this form the plain solution; < 0: none is formed
+    WeightRule weight;
+    std::int32_t setupFailure;    // status of refused input and missing work storage
+    std::int32_t decompositionFailure;
+    SolverOutput output;
+    KeptCounts* kept;             // with a log: the solver's own counts
+};
+
+// One call: SOLVER_ENTRY and, with the offset, d.
+struct SolverCall {
+    const double* a;
+    double* x;
+    double* d;  // null without offset
+    const double* y;
+    std::int32_t ndata;
+    std::int32_t nunk;
+    const double* labels;
+    double& gama;
+    std::int32_t& ierr;
+};
+
+void SolveByElimination(const SolverSwitches& switches, const SolverCall& call) noexcept;
+
+}  // namespace zelt::inversion

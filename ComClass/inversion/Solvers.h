@@ -1,0 +1,67 @@
+#pragma once
+// The library's solvers of Y ~ A * X for a non-negative model.
+//
+// Every solver takes the kernel A (ndata x nunk, column-major), the data Y
+// (ndata), one label per unknown and a regularisation parameter GAMA, and
+// returns the model X (nunk). Non-negativity is reached by elimination: while
+// the smallest unknown of a solution is negative, that unknown (the lowest
+// index among equal ones) leaves the problem and the rest is solved again.
+// X is mapped back through the labels, compared for exact equality: a caller
+// unknown receives the value of the first kept unknown with its label, and 0
+// when none is kept. When the last amplitude leaves, X is all 0 (and the
+// offset D the mean of Y).
+//
+//   flattest  (SIMPLE): Tikhonov solution (A^T A + GW * DIFF^T DIFF) X = A^T Y
+//                       with first differences, GW = GAMA * SIGMA / Y(1);
+//   smoothest (SMOOTH): the same with second differences; without offset
+//                       GW = GAMA;
+//   minimum length (MINLEN): damped SVD solution, damping GAMA * SIGMA / Y(1);
+//   non-negative least squares (NNLS): the SVD solution over every non-zero
+//                       singular value; GAMA := 0 at entry.
+// SIGMA is the spread of the residuals of the solution before (Estimates.h).
+// The regularised solvers halve GAMA in the caller's variable, at most three
+// times a call, while the residuals' mean is large against their spread
+// (chi-square above 1.05 * ndata). The WITHD solvers fit a constant offset D,
+// not regularised and never removed, as an unknown beside the amplitudes; its
+// kernel column has the height of the kernel's largest magnitude (D is
+// returned in the units of Y), so results do not depend on the units of A and
+// Y (GAMA, weighing against A^T A, carries their square).
+//
+// Status: IERR is never cleared; on failure it is set (1; SVD_MINLEN_WITHOUTD
+// 10 at set-up, 11 when the decomposition fails) and X and D keep what the
+// caller passed. A call is refused (set-up status) when a count is below 1 or
+// too large to address, or when Y(1) = 0 must divide a non-zero GAMA.
+// NDATA, NUNK, A, Y and the labels are only read.
+//
+// SVD_MINLEN_WITHOUTD and NNLS write the log "A.txt" (skipped when it cannot
+// be opened); SVD_SMOOTH_WITHOUTD writes the files of SmoothDumps.h. Calls must
+// not overlap: the logs keep counts between calls.
+#include "ComClass/common/Export.h"
+
+#include <cstdint>
+
+namespace zelt::inversion {
+
+// The set-up and decomposition statuses of SVD_MINLEN_WITHOUTD; every other
+// failure of every solver sets 1.
+inline constexpr std::int32_t kMinLenSetupFailure = 10;
+inline constexpr std::int32_t kMinLenDecompositionFailure = 11;
+inline constexpr std::int32_t kSolverFailure = 1;
+
+// The entries, exported and called within the library alike; every argument
+// by reference. SOLVER_ENTRY: A, X, Y, NDATA, NUNK, T2, GAMA, IERR; the WITHD
+// entries take D after X.
+using SolverEntry = void(const double* A, double* X, const double* Y, const std::int32_t* NDATA,
+                         const std::int32_t* NUNK, const double* T2, double* GAMA, std::int32_t* IERR);
+using OffsetSolverEntry = void(const double* A, double* X, double* D, const double* Y, const std::int32_t* NDATA,
+                               const std::int32_t* NUNK, const double* T2, double* GAMA, std::int32_t* IERR);
+
+}  // namespace zelt::inversion
+
+ZELT_EXPORT zelt::inversion::SolverEntry SVD_SIMPLE_WITHOUTD;
+ZELT_EXPORT zelt::inversion::SolverEntry SVD_SMOOTH_WITHOUTD;
+ZELT_EXPORT zelt::inversion::OffsetSolverEntry SVD_SIMPLE_WITHD;
+ZELT_EXPORT zelt::inversion::OffsetSolverEntry SVD_SMOOTH_WITHD;
+ZELT_EXPORT zelt::inversion::SolverEntry SVD_MINLEN_WITHOUTD;
+ZELT_EXPORT zelt::inversion::OffsetSolverEntry SVD_MINLEN_WITHD;
+ZELT_EXPORT zelt::inversion::SolverEntry NNLS;
