@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace zelt::relaxation {
@@ -33,19 +34,15 @@ float ModelMisfit(const double* a, const float* x, const float* y, std::int32_t 
 bool GetConfidenceRange(std::int32_t ndata, const float* t, const float* y, std::int32_t nt2, const float* t2,
                         const float* x, float* xlow, float* xhigh, std::int32_t imode, float conf) {
     if (!ValidShapes({{ndata, nt2}})) return false;
-    std::vector<double> a, times, grid;
-    std::vector<float> af;
+    const std::optional<DecayProblem> problem = MakeDecayProblem(ndata, t, y, nt2, t2);
+    if (!problem) return false;
+    std::vector<float> af;  // the kernel rounded to single precision
     try {
-        a.resize(Elements(ndata, nt2));
-        af.resize(Elements(ndata, nt2));
-        times.assign(t, t + ndata);
-        grid.assign(t2, t2 + nt2);
+        af.assign(problem->a.begin(), problem->a.end());
     } catch (const std::bad_alloc&) {
         return false;
     }
-    GetA(a.data(), times.data(), grid.data(), ndata, nt2);
-    for (std::size_t k = 0; k < a.size(); ++k) af[k] = static_cast<float>(a[k]);
-    const float sigma = ModelMisfit(a.data(), x, y, ndata, nt2);
+    const float sigma = ModelMisfit(problem->a.data(), x, y, ndata, nt2);
     return inversion::XRange(sigma, af.data(), x, ndata, nt2, xlow, xhigh, imode, conf);
 }
 

@@ -3,7 +3,10 @@
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
 
+#include "ComClass/common/Counts.h"
+
 #include <cmath>
+#include <new>
 
 namespace zelt::relaxation {
 
@@ -25,6 +28,20 @@ void GetT2(std::int32_t nt2, float t2min, float t2max, float* t2) {
         static_cast<float>(std::log(static_cast<double>(t2max) / static_cast<double>(t2min)) / (nt2 - 1));
     for (int i = 1; i <= nt2; ++i)
         t2[i - 1] = static_cast<float>(std::exp(lower + (i - 1) * static_cast<double>(step)));
+}
+
+std::optional<DecayProblem> MakeDecayProblem(std::int32_t ndata, const float* t, const float* y, std::int32_t nt2,
+                                             const float* t2) {
+    std::optional<DecayProblem> problem;
+    try {
+        problem.emplace(DecayProblem{std::vector<double>(t, t + ndata), std::vector<double>(y, y + ndata),
+                                     std::vector<double>(t2, t2 + nt2), std::vector<double>(Elements(ndata, nt2)),
+                                     std::vector<double>(static_cast<std::size_t>(nt2), 0.0)});
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    GetA(problem->a.data(), problem->t.data(), problem->t2.data(), ndata, nt2);
+    return problem;
 }
 
 }  // namespace zelt::relaxation

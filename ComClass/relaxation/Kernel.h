@@ -8,6 +8,8 @@
 #include "ComClass/common/Export.h"
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace zelt::relaxation {
 
@@ -21,6 +23,18 @@ void GetA(double* a, const double* t, const double* t2, std::int32_t ndata, std:
 // points from 10 to 5000 ms end at 4999.999). A one-point grid is t2min;
 // nothing is written for nt2 below 1.
 void GetT2(std::int32_t nt2, float t2min, float t2max, float* t2);
+
+// A decay record and its grid copied into double precision, with the kernel
+// of the record's times on the grid and room for a model on the grid.
+struct DecayProblem {
+    std::vector<double> t, y, t2;  // ndata, ndata, nt2
+    std::vector<double> a;         // ndata x nt2
+    std::vector<double> x;         // nt2, zero
+};
+
+// Nothing when the storage cannot be had. The counts must be at least 1.
+std::optional<DecayProblem> MakeDecayProblem(std::int32_t ndata, const float* t, const float* y, std::int32_t nt2,
+                                             const float* t2);
 
 }  // namespace zelt::relaxation
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zelt::relaxation {
@@ -41,13 +42,12 @@ namespace {
 
 // The work storage of one call, all double precision.
 struct RmeWork {
-    RmeWork(std::int32_t ndata, std::int32_t nt2)
-        : t(ndata), t2(nt2), pseudo(ndata), ycal(ndata), dely(ndata), x(nt2), kernel(Elements(ndata, nt2)),
-          decomposed(Elements(ndata, nt2)), ainv(Elements(nt2, ndata)), u(Elements(ndata, ndata)),
-          v(Elements(nt2, nt2)), ka(std::max(ndata, nt2) + 1), e(ka), s(ka), w(ka) {}
-    std::vector<double> t, t2, pseudo, ycal, dely, x;
-    std::vector<double> kernel;      // A, kept for the predictions
-    std::vector<double> decomposed;  // a copy of A that the decomposition consumes
+    RmeWork(DecayProblem&& problem, std::int32_t ndata, std::int32_t nt2)
+        : p(std::move(problem)), ycal(ndata), dely(ndata), decomposed(p.a), ainv(Elements(nt2, ndata)),
+          u(Elements(ndata, ndata)), v(Elements(nt2, nt2)), ka(std::max(ndata, nt2) + 1), e(ka), s(ka), w(ka) {}
+    DecayProblem p;  // the record, whose amplitudes serve as the pseudo-data, the kernel and the model
+    std::vector<double> ycal, dely;
+    std::vector<double> decomposed;  // a copy of the kernel that the decomposition consumes
     std::vector<double> ainv;        // nt2 x ndata
     std::vector<double> u, v;        // the decomposition of A
     std::int32_t ka;
@@ -63,7 +63,6 @@ struct RmeWork {
 // largest, zero ones included, are left out. False when the decomposition
 // does not converge.
 bool ResolvablePseudoInverse(RmeWork& w, std::int32_t ndata, std::int32_t nt2) {
-    w.decomposed = w.kernel;
     if (inversion::Svd(w.decomposed.data(), ndata, nt2, w.u.data(), w.v.data(), inversion::kInverseTolerance, w.ka,
                        w.e.data(), w.s.data(), w.w.data()) != 0)
         return false;
@@ -86,9 +85,9 @@ bool ResolvablePseudoInverse(RmeWork& w, std::int32_t ndata, std::int32_t nt2) {
 // One pass: the least-squares model of the pseudo-data, the prediction, the
 // residuals and their spread.
 double FitPass(RmeWork& w, std::int32_t ndata, std::int32_t nt2) {
-    inversion::LsEstimate(w.pseudo.data(), w.ainv.data(), w.x.data(), nt2, ndata);
+    inversion::LsEstimate(w.p.y.data(), w.ainv.data(), w.p.x.data(), nt2, ndata);
     double spread = 0.0;
-    inversion::GetResidual(w.pseudo.data(), w.kernel.data(), w.x.data(), w.ycal.data(), w.dely.data(), spread, ndata,
+    inversion::GetResidual(w.p.y.data(), w.p.a.data(), w.p.x.data(), w.ycal.data(), w.dely.data(), spread, ndata,
                            nt2);
     return spread;
 }
@@ -102,18 +101,15 @@ bool RelativeChangeSmall(double previous, double current) {
 bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod, float* dely, std::int32_t nt2,
                 const float* t2) {
     if (!ValidShapes({{ndata, nt2}, {ndata, ndata}, {nt2, nt2}})) return false;
+    std::optional<DecayProblem> problem = MakeDecayProblem(ndata, t, y, nt2, t2);
+    if (!problem) return false;
     std::optional<RmeWork> work;
     try {
-        work.emplace(ndata, nt2);
+        work.emplace(std::move(*problem), ndata, nt2);
     } catch (const std::bad_alloc&) {
         return false;
     }
     RmeWork& w = *work;
-
-    std::copy(t, t + ndata, w.t.begin());
-    std::copy(y, y + ndata, w.pseudo.begin());
-    std::copy(t2, t2 + nt2, w.t2.begin());
-    GetA(w.kernel.data(), w.t.data(), w.t2.data(), ndata, nt2);
     if (!ResolvablePseudoInverse(w, ndata, nt2)) return false;
 
     // Huber phase: the scale follows the residuals until it settles.
@@ -129,7 +125,7 @@ bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod,
             exactFit = true;
             break;
         }
-        ModifyY(w.ycal.data(), w.dely.data(), scale, HuberWeight, ndata, w.pseudo.data());
+        ModifyY(w.ycal.data(), w.dely.data(), scale, HuberWeight, ndata, w.p.y.data());
         if (pass >= kHuberPasses || RelativeChangeSmall(previousScale, scale)) break;
         previousScale = scale;
         factor = kHuberConsistency;
@@ -141,14 +137,14 @@ bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod,
         double previousSpread = 0.0;
         for (int pass = 0;; ++pass) {
             const double spread = FitPass(w, ndata, nt2);
-            ModifyY(w.ycal.data(), w.dely.data(), scale, ThomsonWeight, ndata, w.pseudo.data());
+            ModifyY(w.ycal.data(), w.dely.data(), scale, ThomsonWeight, ndata, w.p.y.data());
             if (pass >= kThomsonPasses || RelativeChangeSmall(previousSpread, spread)) break;
             previousSpread = spread;
         }
     }
 
     for (std::int32_t i = 0; i < ndata; ++i) {
-        ymod[i] = static_cast<float>(w.pseudo[i]);
+        ymod[i] = static_cast<float>(w.p.y[i]);
         dely[i] = static_cast<float>(w.dely[i]);
     }
     return true;

@@ -34,6 +34,8 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD", 32},
     // Relaxation kernel, robust estimation, smoothing, test reader
     {"GET_A", 20},
+    {"T2_PROCESS_WITHOUTD", 36},
+    {"T2_PROCESS_WITHD", 36},
     {"GETCONFIDENCERANGE", 40},
     {"RME_PROCESS", 32},
     {"FILETER", 24},
