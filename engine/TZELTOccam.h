@@ -106,6 +106,9 @@ private:
     // Refusal of OccamByLibrary's input (empty when it can run).
     std::string LibraryOccamInputError(int n, const double* moments, const double* observed) const;
     void ClearOccamTables();
+    // Whether pulse i already has this moment (A·s) to rounding, so that a
+    // kernel computed for it still holds.
+    bool HasMoment(int i, double moment) const;
 };
 
 }  // namespace zelt
