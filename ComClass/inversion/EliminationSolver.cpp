@@ -304,9 +304,9 @@ void Elimination::OffsetOnly() {
 // equal label, or 0 when it was removed.
 void Elimination::Finish() {
     std::vector<double> result(static_cast<std::size_t>(c_.nunk), 0.0);
-    for (std::int32_t i = 0; i < c_.nunk; ++i) {
+    for (std::size_t i = 0; i < result.size(); ++i) {
         const auto kept = std::find(labels_.begin(), labels_.end(), c_.labels[i]);
-        if (kept != labels_.end()) result[static_cast<std::size_t>(i)] = model_[static_cast<std::size_t>(kept - labels_.begin())];
+        if (kept != labels_.end()) result[i] = model_[static_cast<std::size_t>(kept - labels_.begin())];
     }
     if (s_.offset) *c_.d = model_.back() * offsetHeight_;
     std::copy(result.begin(), result.end(), c_.x);
