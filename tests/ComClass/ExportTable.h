@@ -32,6 +32,8 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     // L-curve scans
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD", 32},
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD", 32},
+    // Test entry
+    {"INVIP_VALD", 0},
 };
 
 // Internal routines that must stay hidden.
