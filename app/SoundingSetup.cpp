@@ -52,20 +52,7 @@ std::vector<double> ComputePhases(const SoundingSetup& setup) {
 }
 
 void ApplyNoise(const SoundingSetup& setup, float* values) {
-    const int n = setup.PulseCount;
-    if (setup.NoiseLevel < 0.001 || n < 2) return;
-    double mean = 0;
-    for (int k = 0; k < n; ++k) mean += values[k];
-    mean /= n;
-    double variance = 0;
-    for (int k = 0; k < n; ++k) variance += (values[k] - mean) * (values[k] - mean);
-    variance /= n - 1;
-    // The signal-to-noise ratio in dB compares the data's variance with the noise's.
-    const double sigma = std::sqrt(variance / std::pow(10.0, 0.1 * setup.NoiseLevel));
-    std::vector<double> noise(static_cast<std::size_t>(n));
-    double state = 3.0;  // the same noise on every call
-    RandomNormal(0.0, sigma, &state, n, noise.data());
-    for (int k = 0; k < n; ++k) values[k] = static_cast<float>(values[k] + noise[k]);
+    AddGaussianNoise(values, setup.PulseCount, setup.NoiseLevel);
 }
 
 }  // namespace zelt

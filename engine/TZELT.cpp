@@ -13,9 +13,7 @@ namespace zelt {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kGyromagnetic = 2.67522e8;     // protons, rad/(s·T)
 constexpr double kHalfGyromagnetic = 1.33761e8;  // the co-rotating half of a linear field
-constexpr double kMagnetisation = 0.00329;       // scale of E0 = ωL·0.00329·B0·Σ K·w·Δz
 constexpr int kCellsPerWaterLayer = 11;          // a gap cell and ten cells in the layer
 constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
 

@@ -27,6 +27,16 @@ inline constexpr int kRadialCells = 45;
 inline constexpr int kAzimuthCells = 48;
 inline constexpr int kDefaultDepthCells = 76;
 
+// Protons: the gyromagnetic ratio, rad/(s·T); the Larmor angular frequency is
+// ωL = kGyromagnetic·B0.
+inline constexpr double kGyromagnetic = 2.67522e8;
+// Scale of E0 = ωL·kMagnetisation·B0·Σ K·w·Δz (the nuclear magnetisation of
+// water per tesla folded into one constant).
+inline constexpr double kMagnetisation = 0.00329;
+// Scale of the free-space kernel matrix handed to the library and of the
+// kernel dump: ωL·kFreeSpaceScale·B0·K·Δz.
+inline constexpr double kFreeSpaceScale = 0.1299;
+
 // Mid-points of n contiguous cells of the given widths starting at 0.
 void CellMidPoints(const double* widths, int n, double* mid);
 
@@ -91,6 +101,63 @@ public:
     // "EoFromC.txt": pulse moment (A·ms) and |E0| (nV) recomputed in single precision.
     void WriteE0() const;
 
+    // ---- Kernel accuracy check and dumps ----
+
+    // Judges the mid-point sampling of the kernel on pulse p: halves the first
+    // depth cell and repeats the last, puts 0.2 of water into cells 15..18
+    // (12 m to 14 m on the default cells), recomputes kernel and E0, and writes
+    // "Re[A].TXT", "KernelA.txt", "Interp_K.txt" (every second cell's kernel
+    // from its neighbours by Aitken interpolation) and "integ_K.txt" (the
+    // kernel integrated over each cell beside mid-point value × thickness).
+    // The object keeps the refined cells, the test model and its E0. n and out
+    // are not used. False (ErrorText, nothing changed) for a pulse index
+    // outside 0..nQ − 1, more than 98 cells, or a model whose kernel cannot be
+    // computed.
+    bool CheckAitkenAccuracy(int n, double* out, int p);
+    // ∫ over [a, b] of the continued-fraction interpolant of the table
+    // (X ascending, n entries), by a composite 5-point Gauss–Legendre rule on
+    // 1, 2, 3, … equal parts until two passes agree to eps relative; 0 for b = a.
+    static double IntegrateKernel(double a, double b, double eps, const double* X, const double* Y, int n);
+    // "KernelA.txt": mid-depth and ωL·0.00329·B0·K of every cell for the
+    // first pulse (whatever p is).
+    void WriteKernelA(int p) const;
+    // "Interp_K.txt": Re K of pulse p per cell beside the value interpolated
+    // from the even cells (the odd ones) or repeated (the others).
+    void WriteInterpolatedKernel(int p) const;
+    // "Kernel.TXT": every pulse and cell, ωL·0.1299·B0·K·Δz with its modulus.
+    void WriteKernel() const;
+
+    // ---- Free-space inversion by the numerical library ----
+
+    // Inverts data (nQ amplitudes in V) for the water content of each depth
+    // cell with the free-space kernel and the library routine of the method
+    // (FreeSpaceRoutine): every resistivity layer becomes 1e8 ohm·m; a stale
+    // kernel is rebuilt for free space on the 76 default cells, one water
+    // layer per cell. 1 on success, with the fitted amplitudes in data and the
+    // water contents in water; writes "A.TXT", "AT.TXT", "<parameter>.txt"
+    // (named after the returned parameter × 1e10; skipped when that is not a
+    // usable name) and "WC_Free.txt". 0 on failure with data unchanged: a
+    // missing library or routine (its message shown), a routine reporting
+    // failure, or a refusal (ErrorText: more pulses than the object holds,
+    // data that are not finite, a model whose kernel cannot be computed); 0
+    // also when a result file cannot be written (the results are in place).
+    // currents is not used.
+    int InvertByLibrary(int nQ, const double* currents, double* data, int method, double alpha);
+    // Synthetic data: |E0| of the model (computed first when E0 looks empty),
+    // with Gaussian noise when snr ≥ 0.001 dB (AddGaussianNoise), inverted by
+    // InvertByLibrary. data (nQ values) receives the fitted amplitudes, or the
+    // synthetic data on failure.
+    int InverseFreeSpace(int method, double alpha, double* data, double snr);
+    // Searches the regularisation parameter: 50 inversions of Re E0 with
+    // α_k = α·0.2^(k+1) (single precision), err[k] the mean relative misfit
+    // Σ|fit − Re E0|/|fit| / nQ (a trial whose solve failed gets NaN; a fitted
+    // 0 beside a non-zero value counts as infinite), best the α of the least
+    // misfit (the earliest among equals; NaN never wins), then a final run with
+    // it. Writes "Gama.TXT" (err and α of each trial). A missing library or
+    // routine ends the search at its first trial (one message, outputs
+    // untouched). 1 when the final run succeeded.
+    int InverseOptimalAlfa(int method, double alpha, float* err, float* alphas, float* best);
+
     double inclination;  // of the earth's field, rad
     double B0;           // strength of the earth's field, T
     double omegaL;       // Larmor angular frequency 2.67522e8·B0, rad/s
@@ -112,6 +179,13 @@ protected:
     std::string errorText;
 
 private:
+    enum class LibraryOutcome { Solved, Refused, BindingFailed, SolveFailed, FileFailed };
+    LibraryOutcome SolveFreeSpace(int count, double* data, int method, double alpha);
+    // Computes E0 when it looks empty ((Re E0 of the third pulse)² < 1e-20)
+    // and marks the kernel stale for the free-space rebuild; false when the
+    // model is refused.
+    bool EnsureE0ForInversion();
+
     void ClearForwardTables();
     void WriteKernelMatrix(const std::vector<float>& realPart) const;
 

@@ -3,6 +3,7 @@
 #include "engine/TZELT.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
+#include "DefaultSounding.h"
 #include "LayeredModel.h"
 
 #include <gtest/gtest.h>
@@ -25,30 +26,7 @@ using Complex = std::complex<double>;
 
 constexpr double kPi = 3.141592653589793;
 
-// The sounding a new main window starts with: 60 pulses of 3..198 A (spaced
-// logarithmically) and 40 ms, 50 µT at inclination 0, a 50 m loop, one layer
-// of 1e5 ohm·m and one water layer of 0.3 from 20 m to 30 m.
-struct Sounding {
-    double inclination = 0.0, B0 = 5e-5, radius = 50.0;
-    std::vector<double> currents, lengths;
-    KorBase model;
-
-    Sounding() {
-        for (int i = 0; i < 60; ++i) {
-            currents.push_back(std::exp(std::log(3.0) + i * (std::log(198.0) - std::log(3.0)) / 59));
-            lengths.push_back(0.04);
-        }
-        model = zelt_test::Layers({{1e5, 100}});
-        model.nWater = 1;
-        model.water[0] = 0.3;
-        model.ztop[0] = 20;
-        model.thick[0] = 10;
-    }
-    std::unique_ptr<TZELT> Make() const {
-        return std::make_unique<TZELT>(inclination, B0, static_cast<int>(currents.size()), currents.data(),
-                                       lengths.data(), radius, model);
-    }
-};
+using Sounding = zelt_test::DefaultSounding;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -30,4 +30,11 @@ std::string TempDirTest::ReadFile(const std::string& name) const {
     return out.str();
 }
 
+std::vector<std::string> TempDirTest::ReadLines(const std::string& name) const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(name));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace zelt_test

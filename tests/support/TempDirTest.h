@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zelt_test {
 
@@ -16,6 +17,8 @@ protected:
     std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
     // Whole contents of a file in the temporary directory ("" when missing).
     std::string ReadFile(const std::string& name) const;
+    // Its lines, without their line breaks.
+    std::vector<std::string> ReadLines(const std::string& name) const;
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
     std::filesystem::path dir_;

@@ -1,0 +1,211 @@
+// The free-space inversion of TZELT by the numerical library: one solve of
+// the real free-space kernel for the water content of every depth cell, the
+// search of the regularisation parameter built on it, and the synthetic test.
+#include "engine/TZELT.h"
+
+#include "engine/DiagnosticFile.h"
+#include "engine/LibraryBinding.h"
+#include "engine/RandomNormal.h"
+#include "engine/TrialChoice.h"
+#include "platform/core/Conversions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace zelt {
+namespace {
+
+constexpr double kFreeSpaceResistivity = 1e8;  // ohm·m: no induction at the Larmor frequency
+constexpr int kSearchTrials = 50;
+constexpr std::size_t kMaxFileName = 255;
+
+// Writes a matrix of nQ rows and nZ columns, stored row by row, one row a line.
+template <class T>
+void WriteMatrix(const char* name, const std::vector<T>& rows, int nQ, int nZ) {
+    DiagnosticFile out(name);
+    for (int q = 0; q < nQ; ++q) {
+        for (int z = 0; z < nZ; ++z) out.Printf("%.3E ", static_cast<double>(rows[static_cast<std::size_t>(q) * nZ + z]));
+        out.Printf("\n");
+    }
+}
+
+// The result file is named after the returned parameter × 1e10, rounded to a
+// whole number; empty when that is no usable file name.
+std::string ResultFileName(double gama) {
+    const double value = gama * 1e10;
+    if (!std::isfinite(value)) return {};
+    const std::string name = platform::FormatFloat("0", value) + ".txt";
+    return name.size() <= kMaxFileName ? name : std::string();
+}
+
+}  // namespace
+
+int TZELT::InvertByLibrary(int count, const double* currents, double* data, int method, double alpha) {
+    (void)currents;
+    return SolveFreeSpace(count, data, method, alpha) == LibraryOutcome::Solved ? 1 : 0;
+}
+
+TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method, double alpha) {
+    if (count < 1 || count > nQ) {
+        errorText = "The free-space inversion takes between 1 and " + std::to_string(nQ) +
+                    " pulses (it was given " + std::to_string(count) + ").";
+        return LibraryOutcome::Refused;
+    }
+    if (!std::all_of(data, data + count, [](double v) { return std::isfinite(v); })) {
+        errorText = "The data of the free-space inversion must be finite numbers.";
+        return LibraryOutcome::Refused;
+    }
+    if (nRes < 1 || nRes > kMaxResistivityLayers) {
+        errorText = ModelError();
+        return LibraryOutcome::Refused;
+    }
+    errorText.clear();
+
+    // Free space. A kernel computed for other resistivities is stale.
+    const bool wasDirty = dirty;
+    double previous[kMaxLayers];
+    std::copy(rho, rho + nRes, previous);
+    for (int i = 0; i < nRes; ++i) {
+        if (rho[i] != kFreeSpaceResistivity) dirty = true;
+        rho[i] = kFreeSpaceResistivity;
+    }
+    if (dirty) {
+        errorText = ModelError();
+        if (!errorText.empty()) {
+            std::copy(previous, previous + nRes, rho);
+            dirty = wasDirty;
+            return LibraryOutcome::Refused;
+        }
+        InitDepthCells();
+        CellsToWaterLayers();
+        UpdateKernel();
+    }
+
+    // The real free-space kernel: A column-major for the library, F its
+    // single-precision copy row by row for the fitted amplitudes and "A.TXT".
+    const std::size_t size = static_cast<std::size_t>(count) * nZ;
+    std::vector<double> A(size), X(nZ, 0.0), labels(nZ), Y(data, data + count);
+    std::vector<double> rows(size);
+    std::vector<float> F(size);
+    const double scale = omegaL * kFreeSpaceScale * B0;
+    for (int q = 0; q < count; ++q) {
+        for (int z = 0; z < nZ; ++z) {
+            const double v = (scale * K[q][z] * dz[z]).real();
+            A[q + static_cast<std::size_t>(count) * z] = v;
+            rows[static_cast<std::size_t>(q) * nZ + z] = v;
+            F[static_cast<std::size_t>(q) * nZ + z] = static_cast<float>(v);
+        }
+    }
+    WriteMatrix("A.TXT", F, count, nZ);
+    WriteMatrix("AT.TXT", rows, count, nZ);
+    for (int z = 0; z < nZ; ++z) labels[z] = z;
+
+    double gama = alpha;
+    int status = 0;
+    {
+        SolverBinding binding(FreeSpaceRoutine(method));
+        if (!binding.Bound()) return LibraryOutcome::BindingFailed;
+        status = binding.Solve(A.data(), X.data(), Y.data(), count, nZ, labels.data(), gama);
+    }
+    if (status != 0) {
+        errorText = "The library's solver reported failure (status " + std::to_string(status) + ").";
+        return LibraryOutcome::SolveFailed;
+    }
+
+    for (int q = 0; q < count; ++q) {
+        double fit = 0.0;
+        for (int z = 0; z < nZ; ++z) fit += F[static_cast<std::size_t>(q) * nZ + z] * X[z];
+        data[q] = fit;
+    }
+    for (int z = 0; z < nZ; ++z) water[z] = X[z];
+
+    // Cell tops and bottoms from the surface, summed in single precision.
+    std::vector<float> top(nZ), bottom(nZ);
+    float depth = 0.0f;
+    for (int z = 0; z < nZ; ++z) {
+        top[z] = depth;
+        depth = static_cast<float>(depth + dz[z]);
+        bottom[z] = depth;
+    }
+
+    const std::string name = ResultFileName(gama);
+    if (!name.empty()) {
+        DiagnosticFile result(name, "w+");
+        if (!result.IsOpen()) return LibraryOutcome::FileFailed;
+        result.Printf("     iQ          OBS        y-from-X\n");
+        for (int q = 0; q < count; ++q) result.Printf("%d   %15.8e    %15.8e\n", q, Y[q], data[q]);
+        result.Printf("      FROM       TO       WATER\n");
+        for (int z = 0; z < nZ; ++z)
+            result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top[z]), static_cast<double>(bottom[z]), X[z]);
+    }
+    DiagnosticFile profile("WC_Free.txt", "w+");
+    if (!profile.IsOpen()) return LibraryOutcome::FileFailed;
+    profile.Printf("     depth        water\n");
+    for (int z = 0; z < nZ; ++z) {
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), X[z]);
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), X[z]);
+    }
+    return LibraryOutcome::Solved;
+}
+
+bool TZELT::EnsureE0ForInversion() {
+    const double re = E0[2].real();
+    if (re * re < 1e-20) {
+        if (!ForwardE0()) return false;
+        dirty = true;
+    }
+    return true;
+}
+
+int TZELT::InverseFreeSpace(int method, double alpha, double* data, double snr) {
+    if (!EnsureE0ForInversion()) return 0;
+    for (int q = 0; q < nQ; ++q) data[q] = std::abs(E0[q]);
+    AddGaussianNoise(data, nQ, snr);
+    return InvertByLibrary(nQ, pulseCurrent, data, method, alpha);
+}
+
+int TZELT::InverseOptimalAlfa(int method, double alpha, float* err, float* alphas, float* best) {
+    if (!EnsureE0ForInversion()) return 0;
+    std::vector<double> data(nQ);
+    const auto realE0 = [&] {
+        for (int q = 0; q < nQ; ++q) data[q] = E0[q].real();
+    };
+    float trialError[kSearchTrials], trialAlpha[kSearchTrials];
+    double a = alpha;
+    for (int k = 0; k < kSearchTrials; ++k) {
+        a = static_cast<float>(0.2 * a);
+        realE0();
+        const LibraryOutcome outcome = SolveFreeSpace(nQ, data.data(), method, a);
+        if (outcome == LibraryOutcome::BindingFailed || outcome == LibraryOutcome::Refused) return 0;
+        float e = std::numeric_limits<float>::quiet_NaN();
+        if (outcome != LibraryOutcome::SolveFailed) {
+            e = 0.0f;
+            for (int q = 0; q < nQ; ++q) {
+                const double miss = std::abs(data[q] - E0[q].real());
+                // Relative to the size of the fitted value; a fitted 0 beside
+                // a datum that is not 0 is infinitely wrong.
+                const double relative = miss == 0.0 ? 0.0 : miss / std::abs(data[q]);
+                e = static_cast<float>(e + relative);
+            }
+            e = e / static_cast<float>(nQ);
+        }
+        trialError[k] = e;
+        trialAlpha[k] = static_cast<float>(a);
+    }
+    const int chosen = std::max(0, LeastValueIndex(trialError, kSearchTrials, TieRule::Earliest));
+    std::copy(trialError, trialError + kSearchTrials, err);
+    std::copy(trialAlpha, trialAlpha + kSearchTrials, alphas);
+    *best = trialAlpha[chosen];
+
+    realE0();
+    const LibraryOutcome last = SolveFreeSpace(nQ, data.data(), method, *best);
+
+    DiagnosticFile table("Gama.TXT");
+    for (int k = 0; k < kSearchTrials; ++k)
+        table.Printf("%g %g\n", static_cast<double>(trialError[k]), static_cast<double>(trialAlpha[k]));
+    return last == LibraryOutcome::Solved ? 1 : 0;
+}
+
+}  // namespace zelt
