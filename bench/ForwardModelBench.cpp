@@ -3,55 +3,18 @@
 // its water layer) and for the 76 default depth cells; and E0 alone with the
 // kernel kept, as the inversions recompute it. Counters: integrand
 // evaluations and Hankel transforms per run.
+#include "bench/BenchSounding.h"
 #include "engine/TZELT.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
-// The engine writes its diagnostic files into the working directory: run in a
-// temporary one, removed at the end.
-struct RunInTemporaryDirectory {
-    RunInTemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelt-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        previous = std::filesystem::current_path();
-        dir = pattern;
-        std::filesystem::current_path(dir);
-    }
-    ~RunInTemporaryDirectory() {
-        if (dir.empty()) return;
-        std::error_code ec;
-        std::filesystem::current_path(previous, ec);
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path previous, dir;
-} runInTemporaryDirectory;
-
 std::unique_ptr<zelt::TZELT> DefaultSounding() {
-    static std::vector<double> currents, lengths;
-    if (currents.empty()) {
-        for (int i = 0; i < 60; ++i) {
-            currents.push_back(std::exp(std::log(3.0) + i * (std::log(198.0) - std::log(3.0)) / 59));
-            lengths.push_back(0.04);
-        }
-    }
-    zelt::KorBase model;
-    model.nRes = 1;
-    model.rho[0] = 1e5;
-    model.h[0] = 100;
-    model.nWater = 1;
-    model.water[0] = 0.3;
-    model.ztop[0] = 20;
-    model.thick[0] = 10;
-    return std::make_unique<zelt::TZELT>(0.0, 5e-5, 60, currents.data(), lengths.data(), 50.0, model);
+    static const zelt_bench::DefaultSounding sounding;
+    return sounding.Make();
 }
 
 // Builds a new forward model per iteration and computes E0 with `compute`.

@@ -43,8 +43,8 @@ bool TZELT::CheckAitkenAccuracy(int n, double* out, int p) {
     (void)n;
     (void)out;
     if (p < 0 || p >= nQ) {
-        errorText = "The accuracy check needs a pulse between 1 and " + std::to_string(nQ) + " (it was given " +
-                    std::to_string(p + 1) + ").";
+        errorText = "The pulse index of the accuracy check must be between 0 and " + std::to_string(nQ - 1) +
+                    " (it is " + std::to_string(p) + ").";
         return false;
     }
     if (nZ < 1 || nZ > kMaxCells - 2) {

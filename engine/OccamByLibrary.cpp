@@ -67,9 +67,8 @@ void TZELTOccam::OccamByLibrary(int n, const double* moments, const double* obse
         nQ = n;
         for (int i = 0; i < nQ; ++i) {
             w[i] = 1.0f;
-            const double current = moments[i] / tau[i] * 0.001;
-            samePulses = samePulses && current == pulseCurrent[i];
-            pulseCurrent[i] = current;
+            samePulses = samePulses && HasMoment(i, moments[i] * 0.001);
+            pulseCurrent[i] = moments[i] / tau[i] * 0.001;
             obs[i] = observed[i] * 1e-9;
         }
         // A kernel computed for other pulse moments no longer matches them.

@@ -34,6 +34,10 @@ void TZELTOccam::ClearOccamTables() {
     for (auto& row : sens) std::fill(row, row + kMaxModel, 0.0);
 }
 
+bool TZELTOccam::HasMoment(int i, double moment) const {
+    return std::abs(pulseCurrent[i] * tau[i] - moment) <= 1e-12 * std::abs(moment);
+}
+
 // ---- The model ----
 
 void TZELTOccam::SetModel(const float* model) {
@@ -93,7 +97,7 @@ bool TZELTOccam::SetObservedData(const int* counts, const float* moments, const 
     bool samePulses = n == nQ;
     for (int i = 0; i < n; ++i) {
         const double length = moments[i] * 0.001;
-        samePulses = samePulses && pulseCurrent[i] * tau[i] == length;
+        samePulses = samePulses && HasMoment(i, length);
         pulseCurrent[i] = 1.0;
         tau[i] = length;
         obs[i] = observed[i] * 1e-9;

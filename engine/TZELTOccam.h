@@ -94,9 +94,10 @@ public:
     // model (clamped) and its E0. Writes "Kernel.TXT", "checkb.txt",
     // "Occam.txt", "WC.txt" and "CompEo.txt". A missing library or routine
     // shows its message and changes nothing. Refused (ErrorText, nothing
-    // changed, nothing loaded) for 1 > n > 100 pulses, values that are not
-    // finite, pulses without a positive length, a model whose kernel cannot be
-    // computed, or water layers that are not the depth cells.
+    // changed, nothing loaded) for fewer than 1 or more than 100 pulses,
+    // values that are not finite, pulses without a positive length, a model
+    // whose kernel cannot be computed, or water layers that are not the depth
+    // cells. A kernel computed for the same pulse moments is kept.
     void OccamByLibrary(int n, const double* moments, const double* observed, int method);
 
     double obs[kMaxData];               // observed amplitude of each pulse, V
@@ -106,6 +107,9 @@ private:
     // Refusal of OccamByLibrary's input (empty when it can run).
     std::string LibraryOccamInputError(int n, const double* moments, const double* observed) const;
     void ClearOccamTables();
+    // Whether pulse i already has this moment (A·s) to rounding, so that a
+    // kernel computed for it still holds.
+    bool HasMoment(int i, double moment) const;
 };
 
 }  // namespace zelt

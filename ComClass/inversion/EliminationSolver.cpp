@@ -4,6 +4,7 @@
 #include "ComClass/common/Counts.h"
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
+#include "ComClass/inversion/NormalEquations.h"
 #include "ComClass/inversion/Roughness.h"
 #include "ComClass/inversion/SmoothDumps.h"
 #include "ComClass/inversion/SolverLog.h"
@@ -193,37 +194,14 @@ void Elimination::Residuals() {
 Elimination::Outcome Elimination::TikhonovPass(const Decomposed& dec) {
     if (s_.plainThreshold >= 0.0) PlainSolution(dec);
 
-    const std::size_t square = Elements(nk_, nk_);
-    std::vector<double> gram(square), nm(square), nminv(square), ws(Elements(nk_, ndata_));
+    // AK^T AK is formed once and serves every inner pass of this outer pass.
     const std::vector<double> roughness = RoughnessGram(s_.differenceOrder, nk_, Amplitudes());
-    const ColumnMajor<const double> AK(ak_.data(), ndata_);
-    const ColumnMajor<double> G(gram.data(), nk_), NMINV(nminv.data(), nk_), WS(ws.data(), nk_);
-    // AK^T AK is the same in every inner pass of this outer pass.
-    for (int i = 1; i <= nk_; ++i)
-        for (int j = 1; j <= nk_; ++j) {
-            double sum = 0.0;
-            for (int k = 1; k <= ndata_; ++k) sum += AK(k, i) * AK(k, j);
-            G(i, j) = sum;
-        }
+    RegularisedNormalEquations normal(ak_.data(), ndata_, nk_);
 
     for (;;) {
         const double gw = Weight(s_.weight, c_.gama, sigma_, y_[0]);
-        for (std::size_t e = 0; e < square; ++e) nm[e] = gw * roughness[e] + gram[e];
-        if (GetAInv(nm.data(), nk_, nk_, nminv.data()) != 0)
+        if (normal.Solve(roughness.data(), gw, y_.data(), model_.data()) != 0)
             return {Outcome::Step::Fail, 0, s_.decompositionFailure};
-
-        // WS = NMINV * AK^T, then X = WS * Y.
-        for (int i = 1; i <= nk_; ++i)
-            for (int j = 1; j <= ndata_; ++j) {
-                double sum = 0.0;
-                for (int k = 1; k <= nk_; ++k) sum += NMINV(i, k) * AK(j, k);
-                WS(i, j) = sum;
-            }
-        for (int i = 1; i <= nk_; ++i) {
-            double sum = 0.0;
-            for (int j = 1; j <= ndata_; ++j) sum += WS(i, j) * y_[j - 1];
-            model_[i - 1] = sum;
-        }
         Residuals();
         if (s_.output == SolverOutput::SmoothDumps)
             WriteSmoothPass(y_.data(), ycal_.data(), dely_.data(), ndata_, model_.data(), nk_);
@@ -304,9 +282,9 @@ void Elimination::OffsetOnly() {
 // equal label, or 0 when it was removed.
 void Elimination::Finish() {
     std::vector<double> result(static_cast<std::size_t>(c_.nunk), 0.0);
-    for (std::int32_t i = 0; i < c_.nunk; ++i) {
+    for (std::size_t i = 0; i < result.size(); ++i) {
         const auto kept = std::find(labels_.begin(), labels_.end(), c_.labels[i]);
-        if (kept != labels_.end()) result[static_cast<std::size_t>(i)] = model_[static_cast<std::size_t>(kept - labels_.begin())];
+        if (kept != labels_.end()) result[i] = model_[static_cast<std::size_t>(kept - labels_.begin())];
     }
     if (s_.offset) *c_.d = model_.back() * offsetHeight_;
     std::copy(result.begin(), result.end(), c_.x);

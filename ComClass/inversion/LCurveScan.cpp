@@ -7,6 +7,8 @@
 #include "ComClass/common/FortranFormat.h"
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
+#include "ComClass/inversion/NormalEquations.h"
+#include "ComClass/inversion/Roughness.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +21,6 @@ namespace zelt::inversion {
 
 namespace {
 
-using Matrix = ColumnMajor<double>;
 using ConstMatrix = ColumnMajor<const double>;
 
 // What tells the two scans apart.
@@ -45,35 +46,17 @@ const ScanKind& KindOf(Roughness roughness) {
     return roughness == Roughness::SecondDifference ? kSmoothest : kFlattest;
 }
 
-// D^T D (n x n) of the difference operator of the given order: row k of D
-// holds the binomial differences (-1, 1) or (1, -2, 1) from column k on, for
-// the n - order rows that fit (none when n <= order, leaving D^T D zero). The
-// entries are small integers, so the sum is exact in any order.
-std::vector<double> DifferenceNormalMatrix(int order, std::int32_t n) {
-    static const double kFirst[] = {-1.0, 1.0};
-    static const double kSecond[] = {1.0, -2.0, 1.0};
-    const double* row = order == 1 ? kFirst : kSecond;
-    std::vector<double> dtd(Elements(n, n), 0.0);
-    const Matrix DTD(dtd.data(), n);
-    for (int k = 1; k + order <= n; ++k)
-        for (int p = 0; p <= order; ++p)
-            for (int q = 0; q <= order; ++q) DTD(k + p, k + q) += row[p] * row[q];
-    return dtd;
-}
-
 // The work storage of one call, allocated at entry.
 struct ScanWork {
-    ScanWork(std::int32_t ndata, std::int32_t nunk)
+    ScanWork(const double* a, std::int32_t ndata, std::int32_t nunk, int differenceOrder)
         : decomposed(Elements(ndata, nunk)), u(Elements(ndata, ndata)), v(Elements(nunk, nunk)),
-          normal(Elements(nunk, nunk)), normalInverse(Elements(nunk, nunk)), rd(Elements(nunk, nunk)),
-          kernelNormal(Elements(nunk, nunk)), solution(Elements(nunk, ndata)), x(static_cast<std::size_t>(nunk)),
-          ycal(static_cast<std::size_t>(ndata)), dely(static_cast<std::size_t>(ndata)) {}
+          rd(RoughnessGram(differenceOrder, nunk, nunk)), equations(a, ndata, nunk),
+          x(static_cast<std::size_t>(nunk)), ycal(static_cast<std::size_t>(ndata)),
+          dely(static_cast<std::size_t>(ndata)) {}
 
-    std::vector<double> decomposed, u, v;     // the decomposition of A
-    std::vector<double> normal, normalInverse;
-    std::vector<double> rd;                   // D^T D, unweighted
-    std::vector<double> kernelNormal;         // A^T A
-    std::vector<double> solution;             // (A^T A + GAMA D^T D)^-1 A^T, nunk x ndata
+    std::vector<double> decomposed, u, v;  // the decomposition of A
+    const std::vector<double> rd;          // D^T D, unweighted
+    RegularisedNormalEquations equations;
     std::vector<double> x, ycal, dely;
 };
 
@@ -137,8 +120,7 @@ bool ScanEnds(double gama, double smallest) {
 // any file is opened.
 void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t ndata, std::int32_t nunk,
           double& gama, std::int32_t& ierr) {
-    const std::vector<double> dtd = DifferenceNormalMatrix(kind.differenceOrder, nunk);
-    ScanWork w(ndata, nunk);
+    ScanWork w(a, ndata, nunk, kind.differenceOrder);
 
     DiagnosticFile table(kind.tableName);
     table.Formatted(HeaderFormat(), {std::string(kind.header)});
@@ -156,42 +138,17 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
         for (int k = 1; k <= kmax; ++k) singular.Record({S(k, k), S(k, k) / smax});
     }
 
-    // A^T A, each element summed from 0 over the data in order.
-    const ConstMatrix A(a, ndata);
-    const Matrix ATA(w.kernelNormal.data(), nunk);
-    for (int i = 1; i <= nunk; ++i)
-        for (int j = 1; j <= nunk; ++j) {
-            double sum = 0.0;
-            for (int k = 1; k <= ndata; ++k) sum += A(k, i) * A(k, j);
-            ATA(i, j) = sum;
-        }
-
-    const Matrix NM(w.normal.data(), nunk), NMINV(w.normalInverse.data(), nunk), WS(w.solution.data(), nunk);
     const ConstMatrix RD(w.rd.data(), nunk);
     double g = smax / 10.0;
     for (;;) {
-        w.rd = dtd;
-        if (kind.writesOperatorFiles) WriteOperator("SIMPLEW.DAT", w.rd, nunk);
-        for (int i = 1; i <= nunk; ++i)
-            for (int j = 1; j <= nunk; ++j) NM(i, j) = g * RD(i, j) + ATA(i, j);
-        if (kind.writesOperatorFiles) WriteOperator("SIMPLEF.DAT", w.rd, nunk);
-
-        if (GetAInv(w.normal.data(), nunk, nunk, w.normalInverse.data()) != 0) {
+        if (kind.writesOperatorFiles) {
+            WriteOperator("SIMPLEW.DAT", w.rd, nunk);
+            WriteOperator("SIMPLEF.DAT", w.rd, nunk);
+        }
+        if (w.equations.Solve(w.rd.data(), g, y, w.x.data()) != 0) {
             gama = g;
             ierr = 1;
             return;
-        }
-        // WS = NMINV A^T, then x = WS y.
-        for (int i = 1; i <= nunk; ++i)
-            for (int j = 1; j <= ndata; ++j) {
-                double sum = 0.0;
-                for (int k = 1; k <= nunk; ++k) sum += NMINV(i, k) * A(j, k);
-                WS(i, j) = sum;
-            }
-        for (int i = 1; i <= nunk; ++i) {
-            double sum = 0.0;
-            for (int j = 1; j <= ndata; ++j) sum += WS(i, j) * y[j - 1];
-            w.x[i - 1] = sum;
         }
         double sigma = 0.0;
         GetResidual(y, a, w.x.data(), w.ycal.data(), w.dely.data(), sigma, ndata, nunk);

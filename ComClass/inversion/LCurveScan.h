@@ -23,6 +23,7 @@
 // and, for the flattest model, "SIMPLEW.DAT" and "SIMPLEF.DAT" (D^T D in
 // (100F5.2,1X), rewritten every pass).
 #include "ComClass/common/Export.h"
+#include "ComClass/inversion/Solvers.h"
 
 #include <cstdint>
 
@@ -46,9 +47,5 @@ void ScanRegularization(Roughness roughness, const double* a, const double* y, s
 }  // namespace zelt::inversion
 
 // SOLVER_ENTRY; X is neither read nor written, the labels T2 play no part.
-ZELT_EXPORT void OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD(
-    const double* A, double* X, const double* Y, const std::int32_t* NDATA, const std::int32_t* NUNK,
-    const double* T2, double* GAMA, std::int32_t* IERR);
-ZELT_EXPORT void OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD(
-    const double* A, double* X, const double* Y, const std::int32_t* NDATA, const std::int32_t* NUNK,
-    const double* T2, double* GAMA, std::int32_t* IERR);
+ZELT_EXPORT zelt::inversion::SolverEntry OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD;
+ZELT_EXPORT zelt::inversion::SolverEntry OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD;

@@ -32,9 +32,23 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
     // L-curve scans
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD", 32},
     {"OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD", 32},
+    // Test entry
+    {"INVIP_VALD", 0},
+    // Relaxation kernel, robust estimation, smoothing, test reader
+    {"GET_A", 20},
+    {"T2_PROCESS_WITHOUTD", 36},
+    {"T2_PROCESS_WITHD", 36},
+    {"GETCONFIDENCERANGE", 40},
+    {"RME_PROCESS", 32},
+    {"FILETER", 24},
+    {"FILETER_AND_COMPRESS", 24},
+    {"GET_Y", 12},
 };
 
 // Internal routines that must stay hidden.
-inline constexpr const char* kHiddenRoutines[] = {"SSS"};
+inline constexpr const char* kHiddenRoutines[] = {
+    "SSS",      "GET_T2",       "GET_RME_RESIDUAL", "MODIFY_Y",    "HUBER_WEIGHT", "THOMSON_WEIGHT",
+    "Q_BETA_C", "THOMSON_W",    "GET_AYFROMYS",     "SYNCHRONIZE", "LS_SVD",
+};
 
 }  // namespace zelt_test

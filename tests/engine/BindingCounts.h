@@ -50,4 +50,17 @@ private:
 inline constexpr char kMissingLibrary[] = "NO_SUCH_LIBRARY.DLL";
 inline constexpr char kMissingRoutine[] = "_NO_SUCH_ROUTINE@32";
 
+// The two failures of a binding: what to bind, the message shown and the
+// counts after it (a missing routine has loaded and released the library).
+struct BindingFailure {
+    const char* library;
+    const char* routine;
+    const char* message;
+    BindingCounts counts;
+};
+inline const BindingFailure kBindingFailures[] = {
+    {kMissingLibrary, "", "Inversion.DLL load Error!", {0, 0, 0, 0}},
+    {"ZELT.DLL", kMissingRoutine, "Can not find process:\n\tFilter_and_Compress\n in DLL", {1, 1, 1, 0}},
+};
+
 }  // namespace zelt_test

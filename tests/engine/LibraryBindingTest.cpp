@@ -40,17 +40,7 @@ TEST(LibraryBinding, MethodTablesOfBothInversions) {
 }
 
 TEST(LibraryBinding, FailuresShowTheirMessageAndHoldNothing) {
-    struct Case {
-        const char* library;
-        const char* routine;
-        const char* message;
-        BindingCounts counts;
-    };
-    const Case cases[] = {
-        {zelt_test::kMissingLibrary, "", "Inversion.DLL load Error!", {0, 0, 0, 0}},
-        {"ZELT.DLL", zelt_test::kMissingRoutine, "Can not find process:\n\tFilter_and_Compress\n in DLL", {1, 1, 1, 0}},
-    };
-    for (const Case& c : cases) {
+    for (const zelt_test::BindingFailure& c : zelt_test::kBindingFailures) {
         ScopedBindingTarget target(c.library, c.routine);
         zelt_test::HostRecorder host;
         {

@@ -284,8 +284,7 @@ TEST(Solvers, FailingChiSquareHalvesGamaThreeTimes) {
         const SolverCase& s = kSolvers[c.solver];
         SCOPED_TRACE(s.name);
         Matrix a(4, static_cast<int>(c.columns.size()));
-        for (int j = 1; j <= a.cols; ++j)
-            for (int i = 1; i <= 4; ++i) a(i, j) = c.columns[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i - 1)];
+        for (std::size_t j = 0; j < c.columns.size(); ++j) std::copy(c.columns[j].begin(), c.columns[j].end(), &a.data[4 * j]);
         const Outcome o = Solve(s, a, c.y, 1.0);
         EXPECT_EQ(o.gama, 0.125);
         std::vector<int> all(static_cast<std::size_t>(a.cols));

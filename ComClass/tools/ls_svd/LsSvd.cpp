@@ -1,0 +1,124 @@
+#include "ComClass/tools/ls_svd/LsSvd.h"
+
+#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/ListDirectedInput.h"
+#include "ComClass/relaxation/Kernel.h"
+#include "ComClass/relaxation/RobustEstimation.h"
+#include "ComClass/relaxation/Smoothing.h"
+#include "ComClass/relaxation/T2Process.h"
+#include "ComClass/relaxation/TestRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace zelt::tools {
+
+namespace {
+
+using namespace zelt::relaxation;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitBadInput = 2;
+
+// Reads IY from the console: an integer that selects a signal column.
+bool ReadIy(std::istream& in, std::ostream& err, std::int32_t& iy) {
+    std::string field;
+    if (!(in >> field)) {
+        err << "IY must be an integer from 1 to " << kSignalColumns << "; no input was given.\n";
+        return false;
+    }
+    if (!ParseListInteger(field, iy)) {
+        err << "IY must be an integer from 1 to " << kSignalColumns << "; \"" << field << "\" is not one.\n";
+        return false;
+    }
+    if (iy < 1 || iy > kSignalColumns) {
+        err << "IY must be an integer from 1 to " << kSignalColumns << "; " << iy
+            << " selects no signal column of diseal5b.DAT.\n";
+        return false;
+    }
+    return true;
+}
+
+// The record being worked on, in single precision.
+struct Record {
+    std::vector<float> t, y;
+    std::int32_t n = 0;
+};
+
+}  // namespace
+
+int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSettings& settings) {
+    out << "input iy" << std::endl;
+    std::int32_t iy = 0;
+    if (!ReadIy(in, err, iy)) return kExitBadInput;
+
+    const std::size_t capacity = static_cast<std::size_t>(settings.capacity);
+    std::vector<double> tRead(capacity), yRead(capacity);
+    std::int32_t ndata = settings.capacity;
+    GetAyFromYs(yRead.data(), tRead.data(), ndata, iy);
+
+    std::vector<float> t2(static_cast<std::size_t>(settings.nt2)), x(t2.size(), 0.0f);
+    GetT2(settings.nt2, settings.t2min, settings.t2max, t2.data());
+
+    Record work;
+    work.n = ndata;
+    work.t.assign(tRead.begin(), tRead.begin() + ndata);
+    work.y.assign(yRead.begin(), yRead.begin() + ndata);
+
+    if (settings.robust) {
+        out << "DATA PROCESS WITH RME." << std::endl;
+        std::vector<float> cleaned(work.y.size()), residuals(work.y.size());
+        if (!RmeProcess(work.n, work.t.data(), work.y.data(), cleaned.data(), residuals.data(), settings.nt2,
+                        t2.data())) {
+            err << "Robust estimation failed on " << work.n << " samples; no result file written.\n";
+            return kExitFailure;
+        }
+        DiagnosticFile file("COM_RME.TXT");
+        file.Line("t          y(t)         y_cal(t)         DEL_Y(t)");
+        for (std::int32_t i = 0; i < work.n; ++i) file.Record({work.t[i], yRead[i], cleaned[i], residuals[i]});
+        work.y = cleaned;
+    }
+
+    if (settings.filter == 1 || settings.filter == 2) {
+        Record filtered;
+        filtered.t.resize(work.t.size());
+        filtered.y.resize(work.y.size());
+        (settings.filter == 1 ? Fileter : FileterAndCompress)(work.n, work.t.data(), work.y.data(), filtered.n,
+                                                               filtered.t.data(), filtered.y.data());
+        filtered.t.resize(static_cast<std::size_t>(filtered.n));
+        filtered.y.resize(static_cast<std::size_t>(filtered.n));
+        work = filtered;
+    }
+
+    {
+        DiagnosticFile file("FILTERFID.DAT");
+        for (std::int32_t i = 0; i < work.n; ++i) file.Record({work.t[i], " ", work.y[i]});
+    }
+
+    out << "SELECT THE MODEL:\n"
+        << "   1 = MIN LENGTH MODEL\n"
+        << "   2 = MOST SIMPLE MODEL\n"
+        << "   3 = MAX SMOOTH MODEL" << std::endl;
+    if (!T2Process(settings.offset ? T2Offset::With : T2Offset::Without, work.n, work.t.data(), work.y.data(),
+                   settings.nt2, t2.data(), x.data(), settings.gama, settings.imodel)) {
+        err << "T2 inversion failed on " << work.n << " samples; no result file written.\n";
+        return kExitFailure;
+    }
+
+    float porosity = 0.0f;
+    for (float amplitude : x) porosity += amplitude;
+
+    const std::string name = std::to_string(iy) + "T2.txt";
+    DiagnosticFile result(name);
+    if (!result.IsOpen()) {
+        err << "Cannot write " << name << ".\n";
+        return kExitFailure;
+    }
+    // The distribution as fractions of the total; a model without porosity
+    // (every amplitude eliminated) has none to share out.
+    for (std::size_t j = 0; j < x.size(); ++j) result.Record({t2[j], porosity != 0.0f ? x[j] / porosity : 0.0f});
+    result.Record({"Total porosity is ", porosity, "p.u."});
+    return 0;
+}
+
+}  // namespace zelt::tools

@@ -1,0 +1,33 @@
+#pragma once
+// The console test driver of the relaxation chain.
+//
+// Asks for the signal column IY (1 to 6), reads that column of the test record
+// "diseal5b.DAT", optionally cleans it by robust estimation ("COM_RME.TXT")
+// and smooths it ("FILTERFID.DAT" holds the record that is inverted), inverts
+// it for its T2 distribution and writes the distribution normalised to the
+// total porosity, with the porosity, to "<IY>T2.txt" (all in the working
+// directory). Console input is read from `in`, prompts go to `out`, and
+// errors to `err`.
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+namespace zelt::tools {
+
+struct LsSvdSettings {
+    std::int32_t capacity = 500;  // samples read at most
+    std::int32_t nt2 = 64;        // points of the T2 grid
+    float t2min = 10.0f;          // ms
+    float t2max = 5000.0f;        // ms
+    float gama = 1.0f;            // regularisation parameter
+    bool robust = false;          // robust estimation before the inversion
+    int filter = 0;               // 1 running mean, 2 running mean and decimation, other: none
+    bool offset = false;          // fit a constant offset beside the amplitudes
+    std::int32_t imodel = 0;      // 0 non-negative least squares, 1 minimum length, 2 flattest, 3 smoothest
+};
+
+// Exit status: 0 when the result file is written; 1 when a step fails; 2 when
+// IY is not an integer from 1 to 6.
+int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSettings& settings = {});
+
+}  // namespace zelt::tools

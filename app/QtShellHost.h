@@ -1,0 +1,12 @@
+#pragma once
+// The shell host of the program: the readers' and writers' messages (GBK text)
+// in the window platform's message boxes, and the request to end the program
+// handed to the application's event loop.
+#include "app/ShellHost.h"
+
+class QtShellHost : public zelt::ShellHost {
+public:
+    void MessageBox(const std::string& text, const std::string& caption, zelt::MessageIcon icon) override;
+    void ShowMessage(const std::string& text) override;
+    void Terminate() override;
+};

@@ -1,0 +1,237 @@
+#include "app/hrhz.h"
+
+#include "app/LoopField.h"
+#include "platform/core/Conversions.h"
+#include "platform/core/Gbk.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+QString General(double value) { return platform::ToQString(platform::FloatToStr(value)); }
+
+QAction* NewAction(QWidget* parent, const char* name, const QString& caption, std::function<void()> handler) {
+    auto* action = new QAction(caption, parent);
+    action->setObjectName(QLatin1String(name));
+    QObject::connect(action, &QAction::triggered, parent, platform::Guarded(std::move(handler)));
+    return action;
+}
+
+}  // namespace
+
+TCalculateHrHzForm::TCalculateHrHzForm(QWidget* owner, double loopRadius, zelt::KorBase model, double loopCurrent,
+                                       double frequency)
+    : TForm(owner), LoopRadius(loopRadius), LoopCurrent(loopCurrent), Frequency(frequency), Model(model) {
+    setObjectName("CalculateHrHzForm");
+    setWindowTitle("Calculate Hr or Hz");
+    SetStayOnTop(true);
+    SetClientSize(479, 437);
+
+    Label1 = platform::NewLabel(this, "Label1", "Calculate  Hr or Hz component", {8, 4, 463, 22});
+    Label2 = platform::NewLabel(this, "Label2", "for large loop source at arbitrary point in the earth",
+                                {8, 26, 463, 22});
+    platform::SetFontStyle(Label1, 16, false, Qt::blue);
+    platform::SetFontStyle(Label2, 16, false, Qt::blue);
+
+    GroupBox1 = new QGroupBox("Model and Configuration", this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(8, 54, 200, 72);
+    platform::NewLabel(GroupBox1, "Label3", "Loop Size:", {10, 22, 70, 18});
+    LSize = platform::NewLabel(GroupBox1, "LSize", "", {84, 22, 110, 18});
+    platform::NewLabel(GroupBox1, "Label4", "Current:", {10, 44, 70, 18});
+    LCurrent = platform::NewLabel(GroupBox1, "LCurrent", "", {84, 44, 110, 18});
+
+    Direction = new platform::TRadioGroup("Direction", this);
+    Direction->setObjectName("Direction");
+    Direction->setGeometry(216, 54, 124, 72);
+    Direction->SetItems({"Along R", "Alone Z"});
+    Direction->SetItemIndex(0);
+    Type = new platform::TRadioGroup("Field Type", this);
+    Type->setObjectName("Type");
+    Type->setGeometry(348, 54, 123, 72);
+    Type->SetItems({"Hr", "Hz"});
+    Type->SetItemIndex(0);
+
+    platform::NewLabel(this, "Label5", "R=", {12, 136, 22, 21});
+    EditR = platform::NewEdit(this, "EditR", "0", {34, 136, 80, 21});
+    platform::NewLabel(this, "Label6", "m", {118, 136, 16, 21});
+    platform::NewLabel(this, "Label7", "Z=", {150, 136, 22, 21});
+    EditZ = platform::NewEdit(this, "EditZ", "0.1", {172, 136, 80, 21});
+    platform::NewLabel(this, "Label8", "m", {256, 136, 16, 21});
+
+    platform::NewLabel(this, "Label9", "Field Values:", {8, 164, 120, 18});
+    Grid = new platform::TStringGrid(this, 3, 20, 0, 1);
+    Grid->setObjectName("Grid");
+    Grid->setGeometry(8, 184, 346, 245);
+    Grid->SetDefaultRowHeight(20);
+    Grid->SetColWidth(0, 61);
+    Grid->SetColWidth(1, 125);
+    Grid->SetColWidth(2, 128);
+    platform::GridOptions options;
+    options.columnSizing = true;
+    Grid->SetOptions(options);
+
+    Caculatehrhz = NewAction(this, "Caculatehrhz", "Caculate", [this] { CaculatehrhzExecute(); });
+    ShowModel = NewAction(this, "ShowModel", QStringLiteral("测试函数"), [this] { ShowModelExecute(); });
+    Save = NewAction(this, "Save", "Save Result", [this] { SaveExecute(); });
+
+    BitBtn1 = platform::NewButton(this, "BitBtn1", "Caculate", {364, 184, 107, 28});
+    BitBtn1->OnClick = [this] { Caculatehrhz->trigger(); };
+    BitBtn3 = platform::NewButton(this, "BitBtn3", "Analytical", {364, 220, 107, 28});
+    BitBtn3->OnClick = [this] { BitBtn3Click(); };
+    BitBtn4 = platform::NewButton(this, "BitBtn4", QStringLiteral("测试函数"), {364, 256, 107, 28});
+    BitBtn4->OnClick = [this] { ShowModel->trigger(); };
+    BitBtn2 = platform::NewButton(this, "BitBtn2", "Save Result", {364, 292, 107, 28});
+    BitBtn2->OnClick = [this] { Save->trigger(); };
+    Exit = platform::NewButton(this, "Exit", "", {364, 401, 107, 28});
+    Exit->SetKind(platform::ButtonKind::Close, "&Exit");
+    SaveDialog1.Filter = "text file format(*.txt)|*.txt";
+
+    Direction->OnClick = [this] { DirectionClick(); };
+    Type->OnClick = [this] { TypeClick(); };
+    OnCreate = [this] { FormCreate(); };
+    OnClose = [this] { FormClose(); };
+    Created();
+}
+
+void TCalculateHrHzForm::FormCreate() {
+    LSize->setText(General(LoopRadius) + "m");
+    LCurrent->setText(General(LoopCurrent) + "A");
+    WriteHeader();
+    PointCount = 100;
+    // Zeros until a button fills them, so a table saved first holds zeros.
+    PointPosition.assign(PointCount, 0.0);
+    ReValue.assign(PointCount, 0.0);
+    ImValue.assign(PointCount, 0.0);
+    Grid->SetRowCount(PointCount + 1);
+}
+
+// The header follows the direction only.
+void TCalculateHrHzForm::WriteHeader() {
+    Grid->SetRowTexts(0, {Direction->ItemIndex() == 0 ? "R(m)" : "Z(m)", "Re", "Im"});
+}
+
+void TCalculateHrHzForm::DirectionClick() { WriteHeader(); }
+
+void TCalculateHrHzForm::TypeClick() { WriteHeader(); }
+
+bool TCalculateHrHzForm::HasArrays() const {
+    const size_t n = static_cast<size_t>(std::max(PointCount, 0));
+    return PointPosition.size() == n && ReValue.size() == n && ImValue.size() == n;
+}
+
+void TCalculateHrHzForm::ShowResults() {
+    if (!HasArrays()) return;
+    for (int i = 0; i < PointCount; ++i) {
+        Grid->SetRowTexts(i + 1, {General(PointPosition[i]), General(ReValue[i]), General(ImValue[i])});
+    }
+}
+
+std::unique_ptr<LoopFieldSource> TCalculateHrHzForm::MakeLoop() const {
+    std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
+    // A model whose fields cannot be computed (a resistivity of zero, a bad
+    // radius) is named instead of filling the table with undefined values.
+    const std::string error = loop->ModelError();
+    if (error.empty()) return loop;
+    platform::ShowMessage(platform::ToQString(error));
+    return nullptr;
+}
+
+void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
+                                    const std::function<std::complex<double>(double)>& field) {
+    // All points first, then the arrays: a failure leaves the table as it was.
+    std::vector<double> p(PointCount), re(PointCount), im(PointCount);
+    for (int i = 0; i < PointCount; ++i) {
+        p[i] = position(i);
+        const std::complex<double> v = field(p[i]);
+        re[i] = v.real();
+        im[i] = v.imag();
+    }
+    PointPosition = std::move(p);
+    ReValue = std::move(re);
+    ImValue = std::move(im);
+    ShowResults();
+}
+
+void TCalculateHrHzForm::CaculatehrhzExecute() {
+    if (!HasArrays()) return;
+    const double r0 = platform::StrToFloat(platform::ToStdString(EditR->text()));
+    const double z0 = platform::StrToFloat(platform::ToStdString(EditZ->text()));
+    const bool alongR = Direction->ItemIndex() == 0;
+    const bool radial = Type->ItemIndex() == 0;
+    std::unique_ptr<LoopFieldSource> loop = MakeLoop();
+    if (!loop) return;
+    // 100 points 3·R/100 apart, spanning three loop radii from the start.
+    FillPoints([&](int i) { return i * LoopRadius * 3.0 / PointCount + (alongR ? r0 : z0); },
+               [&](double s) {
+                   const double r = alongR ? s : r0;
+                   const double z = alongR ? z0 : s;
+                   return radial ? loop->CalcHr(Frequency, r, z) : loop->CalcHz(Frequency, r, z);
+               });
+}
+
+void TCalculateHrHzForm::ShowModelExecute() {
+    if (!HasArrays()) return;
+    std::unique_ptr<LoopFieldSource> loop = MakeLoop();
+    if (!loop) return;
+    const double radii[3] = {0.05, 2.0, 100.0};
+    std::complex<double> v[3];
+    for (int j = 0; j < 3; ++j) v[j] = loop->CalcHzHalfSpace(2110.0, radii[j], 5.0);
+    for (int j = 0; j < 3 && j < PointCount; ++j) {
+        PointPosition[j] = radii[j];
+        ReValue[j] = v[j].real();
+        ImValue[j] = v[j].imag();
+    }
+    ShowResults();
+}
+
+void TCalculateHrHzForm::BitBtn3Click() {
+    if (!HasArrays()) return;
+    std::unique_ptr<LoopFieldSource> loop = MakeLoop();
+    if (!loop) return;
+    // Frequencies 10, 110, ... 9910 Hz in the position column.
+    FillPoints([](int i) { return i * 100 + 10.0; },
+               [&](double f) { return loop->CalcHzCentreHalfSpace(f); });
+}
+
+void TCalculateHrHzForm::SaveExecute() {
+    if (!SaveDialog1.Execute(this)) return;
+    QString name = SaveDialog1.FileName;
+    if (!name.contains('.')) name += ".txt";
+    using platform::StreamNumber;
+    std::ofstream out(QFile::encodeName(name).toStdString(), std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << (Type->ItemIndex() == 0 ? "  Radial component (Hr) of magnetic field of loop source"
+                                       : "  vertical component (Hz) of magnetic field of loop source")
+            << '\n';
+        out << "LoopSize=" << StreamNumber(LoopRadius) << "m   Current=" << StreamNumber(LoopCurrent)
+            << "A    Frequency=" << StreamNumber(Frequency) << "Hz\n";
+        out << "r0=" << platform::Utf8ToGbk(platform::ToStdString(EditR->text())) << "m  "
+            << "z0=" << platform::Utf8ToGbk(platform::ToStdString(EditZ->text())) << "m\n";
+        const int layers = std::clamp(Model.nRes, 0, 128);
+        for (int i = 0; i < layers; ++i) {
+            out << "Res[" << i << "]=" << StreamNumber(Model.rho[i]) << "Ohm.m   H[" << i
+                << "]=" << StreamNumber(Model.h[i]) << "m\n";
+        }
+        out << (Direction->ItemIndex() == 0 ? "  R          Re           Im" : "  Z          Re           Im")
+            << '\n';
+        for (size_t i = 0; HasArrays() && i < PointPosition.size(); ++i) {
+            out << StreamNumber(PointPosition[i]) << ' ' << StreamNumber(ReValue[i]) << ' '
+                << StreamNumber(ImValue[i]) << '\n';
+        }
+        out.close();
+    }
+    if (!out) platform::ShowMessage("Can not save data!");
+}
+
+void TCalculateHrHzForm::FormClose() {
+    PointPosition.clear();
+    ReValue.clear();
+    ImValue.clear();
+    PointPosition.shrink_to_fit();
+    ReValue.shrink_to_fit();
+    ImValue.shrink_to_fit();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Message boxes, input boxes, the exception box, open and save dialogs and the
+// opening of a web address. Every one goes through a hook that tests replace
+// with a recorder, so no test ever waits for a person.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <exception>
+
+class QWidget;
+
+namespace platform {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+// A message box with text, caption, buttons and icon; returns the modal result
+// of the button pressed (mrOk, mrCancel, mrYes, ...). owner nullptr: the
+// application's active window.
+int MessageBox(QWidget* owner, const QString& text, const QString& caption,
+               MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None);
+// The plain message: the application's name as caption, an OK button, no icon.
+void ShowMessage(const QString& text);
+
+// Asks for a text: true on OK with value holding the answer; false on Cancel
+// with value unchanged.
+bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+// Asks for a text: the answer on OK, defaultText on Cancel.
+QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
+
+// The application's exception box: the message (a full stop added when it ends
+// in a letter or digit) under the application's name with an error icon. The
+// program goes on afterwards.
+void ShowException(const QString& message);
+void ShowException(const std::exception& error);
+
+// Asks the desktop to open an address. Callers pass fixed addresses only.
+void OpenAddress(const QUrl& address);
+
+// Open and save dialogs as the old platform had them: the filter in the form
+// "Description(*.ext)|*.ext|..." and, when the user chooses a file, its folder
+// becomes the working directory (so files written under fixed names land there).
+class TFileDialog {
+public:
+    QString Filter;
+    QString FileName;   // the chosen path after Execute
+    QString Title;
+    QString InitialDir;
+    // True when a file was chosen. owner nullptr: the active window.
+    bool Execute(QWidget* owner = nullptr);
+
+protected:
+    explicit TFileDialog(bool save) : save_(save) {}
+
+private:
+    bool save_;
+};
+
+class TOpenDialog : public TFileDialog {
+public:
+    TOpenDialog() : TFileDialog(false) {}
+};
+
+class TSaveDialog : public TFileDialog {
+public:
+    TSaveDialog() : TFileDialog(true) {}
+};
+
+// The old filter text as a Qt name filter list.
+QStringList NameFilters(const QString& filter);
+
+// What the functions above ask of the person at the screen. The default shows
+// real Qt dialogs; tests install a recorder (platform/qt/TestDriver.h).
+class DialogHook {
+public:
+    virtual ~DialogHook() = default;
+    virtual int Message(QWidget* owner, const QString& text, const QString& caption,
+                        MsgButtons buttons, MsgIcon icon);
+    virtual bool Input(const QString& caption, const QString& prompt, QString& value);
+    virtual void Exception(const QString& message);
+    // Returns the chosen path, or an empty text on Cancel.
+    virtual QString File(QWidget* owner, bool save, const QString& title, const QString& filter,
+                         const QString& initialPath);
+    virtual void Address(const QUrl& address);
+};
+
+// Installs the hook (nullptr restores the real dialogs). The caller keeps ownership.
+void SetDialogHook(DialogHook* hook);
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "platform/qt/TestDriver.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+namespace platform {
+
+ModalDriver::ModalDriver() {
+    SetModalHook([this](TForm& form) {
+        shown << form.windowTitle();
+        if (scripts_.empty()) {
+            ++unscripted;
+            return;
+        }
+        Script script = std::move(scripts_.front());
+        scripts_.pop_front();
+        script(form);
+    });
+}
+
+ModalDriver::~ModalDriver() { SetModalHook(nullptr); }
+
+ModalDriver& ModalDriver::Then(Script script) {
+    scripts_.push_back(std::move(script));
+    return *this;
+}
+
+bool Press(QAbstractButton* button) {
+    if (!button || !button->isEnabled()) return false;
+    if (!button->isVisibleTo(button->window())) return false;
+    button->click();
+    return true;
+}
+
+void Enter(QWidget* control) {
+    QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(control, &event);
+}
+
+void Leave(QWidget* control) {
+    QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(control, &event);
+}
+
+void Fill(QLineEdit* edit, const QString& text) {
+    Enter(edit);
+    edit->setText(text);
+    Leave(edit);
+}
+
+DialogRecorder::DialogRecorder() { SetDialogHook(this); }
+
+DialogRecorder::~DialogRecorder() { SetDialogHook(nullptr); }
+
+QStringList DialogRecorder::Texts(Kind kind) const {
+    QStringList texts;
+    for (const Record& r : records) {
+        if (r.kind == kind) texts << r.text;
+    }
+    return texts;
+}
+
+QStringList DialogRecorder::Shown() const {
+    QStringList texts;
+    for (const Record& r : records) {
+        if (r.kind == Kind::Message || r.kind == Kind::Exception) texts << r.text;
+    }
+    return texts;
+}
+
+int DialogRecorder::Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons,
+                            MsgIcon icon) {
+    records.push_back({Kind::Message, caption, text, QString(), buttons, icon, owner});
+    if (!messageAnswers.empty()) {
+        int answer = messageAnswers.front();
+        messageAnswers.pop_front();
+        return answer;
+    }
+    switch (buttons) {
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return mrYes;
+    case MsgButtons::RetryCancel: return mrRetry;
+    case MsgButtons::AbortRetryIgnore: return mrAbort;
+    default: return mrOk;
+    }
+}
+
+bool DialogRecorder::Input(const QString& caption, const QString& prompt, QString& value) {
+    records.push_back({Kind::Input, caption, prompt, value, MsgButtons::OKCancel, MsgIcon::None, nullptr});
+    if (inputAnswers.empty()) return true;
+    std::optional<QString> answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    if (!answer) return false;
+    value = *answer;
+    return true;
+}
+
+void DialogRecorder::Exception(const QString& message) {
+    records.push_back({Kind::Exception, QString(), message, QString(), MsgButtons::OK, MsgIcon::Error, nullptr});
+}
+
+QString DialogRecorder::File(QWidget* owner, bool save, const QString& title, const QString& filter,
+                             const QString& initialPath) {
+    records.push_back({save ? Kind::SaveFile : Kind::OpenFile, title, filter, initialPath, MsgButtons::OKCancel,
+                       MsgIcon::None, owner});
+    if (fileAnswers.empty()) return QString();
+    QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+void DialogRecorder::Address(const QUrl& address) {
+    records.push_back({Kind::Address, QString(), address.toString(), QString(), MsgButtons::OK, MsgIcon::None,
+                       nullptr});
+}
+
+}  // namespace platform

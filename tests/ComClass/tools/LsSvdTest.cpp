@@ -1,0 +1,159 @@
+// The console driver: end to end as a program in a temporary directory, its
+// refusals of a bad signal number, and its optional steps run in-process.
+#include "ComClass/tools/ls_svd/LsSvd.h"
+
+#include "../relaxation/DecaySupport.h"
+#include "support/TempDirTest.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelt::tools::LsSvdSettings;
+using zelt::tools::RunLsSvd;
+
+class LsSvdTest : public zelt_test::TempDirTest {
+protected:
+    // "diseal5b.DAT" of n records: the time, then six signals, the third the
+    // two-component decay (13 p.u. in all), the others scaled copies of it.
+    zelt_test::DecayRecord WriteTestRecord(int n) {
+        const zelt_test::DecayRecord decay = zelt_test::TwoComponentDecay(0.05, 0.0, n);
+        std::ofstream file("diseal5b.DAT");
+        file.precision(9);
+        for (int i = 0; i < n; ++i) {
+            file << decay.t[i];
+            for (int column = 1; column <= 6; ++column) file << ' ' << (column == 3 ? 1.0f : 0.1f * column) * decay.y[i];
+            file << '\n';
+        }
+        return decay;
+    }
+
+    // Runs the program with the console input; returns its exit status.
+    int RunProgram(const std::string& input) {
+        const std::string command = std::string("'") + ZELT_LS_SVD_FILE + "' > console.txt 2> errors.txt";
+        FILE* pipe = popen(command.c_str(), "w");
+        if (!pipe) return -1;
+        std::fputs(input.c_str(), pipe);
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The records of a free-format file, split into fields.
+    std::vector<std::vector<std::string>> Records(const std::string& name) const {
+        std::vector<std::vector<std::string>> records;
+        std::istringstream file(ReadFile(name));
+        std::string line;
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            records.emplace_back();
+            for (std::string field; fields >> field;) records.back().push_back(field);
+        }
+        return records;
+    }
+
+    // Checks the result file: nt2 fractions that sum to 1, then the porosity.
+    void ExpectResult(const std::string& name, double porosity, double tolerance) const {
+        const auto records = Records(name);
+        ASSERT_EQ(records.size(), 65u) << name;
+        double sum = 0.0;
+        for (int j = 0; j < 64; ++j) {
+            ASSERT_EQ(records[j].size(), 2u);
+            const double fraction = std::stod(records[j][1]);
+            EXPECT_GE(fraction, 0.0);
+            sum += fraction;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-5);
+        EXPECT_EQ(std::stod(records[0][0]), 10.0);
+        const auto& last = records[64];
+        ASSERT_EQ(last.size(), 5u);
+        EXPECT_EQ(last[0] + " " + last[1] + " " + last[2], "Total porosity is");
+        EXPECT_EQ(last[4], "p.u.");
+        EXPECT_NEAR(std::stod(last[3]), porosity, tolerance);
+    }
+};
+
+TEST_F(LsSvdTest, RunsTheChainAsAProgram) {
+    // More records than the driver holds: the first 500 are inverted.
+    const zelt_test::DecayRecord decay = WriteTestRecord(520);
+    ASSERT_EQ(RunProgram("3\n"), 0) << ReadFile("errors.txt");
+    EXPECT_EQ(ReadFile("console.txt"),
+              "input iy\nSELECT THE MODEL:\n   1 = MIN LENGTH MODEL\n   2 = MOST SIMPLE MODEL\n"
+              "   3 = MAX SMOOTH MODEL\n");
+    EXPECT_EQ(ReadFile("errors.txt"), "");
+    // The record as read, in single precision: time, a blank item, amplitude.
+    const auto fid = Records("FILTERFID.DAT");
+    ASSERT_EQ(fid.size(), 500u);
+    for (int i = 0; i < 500; i += 37) {
+        EXPECT_EQ(std::stof(fid[i][0]), decay.t[i]);
+        EXPECT_EQ(std::stof(fid[i][1]), decay.y[i]);
+    }
+    ExpectResult("3T2.txt", 13.0, 0.5);
+    EXPECT_FALSE(Exists("COM_RME.TXT"));
+    EXPECT_FALSE(Exists("T2.DAT"));
+}
+
+TEST_F(LsSvdTest, ABadSignalNumberEndsTheProgram) {
+    WriteTestRecord(50);
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc\n", "\"abc\" is not one"}, {"2.5\n", "\"2.5\" is not one"}, {"0\n", "0 selects no signal column"},
+        {"7\n", "7 selects no signal column"}, {"", "no input was given"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunProgram(c.input), 2) << c.input;
+        EXPECT_NE(ReadFile("errors.txt").find(c.message), std::string::npos) << ReadFile("errors.txt");
+        EXPECT_FALSE(Exists("FILTERFID.DAT")) << c.input;
+    }
+}
+
+TEST_F(LsSvdTest, WithoutItsTestRecordNoResultIsWritten) {
+    EXPECT_EQ(RunProgram("1\n"), 1);
+    EXPECT_NE(ReadFile("errors.txt").find("T2 inversion failed on 0 samples"), std::string::npos);
+    EXPECT_TRUE(Exists("FILTERFID.DAT"));
+    EXPECT_EQ(ReadFile("FILTERFID.DAT"), "");
+    EXPECT_FALSE(Exists("1T2.txt"));
+}
+
+TEST_F(LsSvdTest, OptionalStepsCleanSmoothAndFitTheOffset) {
+    const zelt_test::DecayRecord decay = WriteTestRecord(200);
+    LsSvdSettings settings;
+    settings.robust = true;
+    settings.filter = 2;
+    settings.offset = true;
+    settings.imodel = 2;
+    std::istringstream in(" 6\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLsSvd(in, out, err, settings), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("input iy\nDATA PROCESS WITH RME.\nSELECT THE MODEL:\n", 0), 0u) << out.str();
+    // The cleaned record beside the record as read.
+    const auto rme = Records("COM_RME.TXT");
+    ASSERT_EQ(rme.size(), 201u);
+    const std::string header = "t          y(t)         y_cal(t)         DEL_Y(t)\n";
+    EXPECT_EQ(ReadFile("COM_RME.TXT").substr(0, header.size()), header);
+    EXPECT_EQ(static_cast<float>(std::stod(rme[1][1])), (0.1f * 6) * decay.y[0]);
+    // 200 samples thinned to 15 + 6 + 4 + 3 + 2 + 2 + 2 + 2 + 1 + 1 + 1 + 1 + 1 points.
+    EXPECT_EQ(Records("FILTERFID.DAT").size(), 41u);
+    EXPECT_TRUE(Exists("T2.DAT"));
+    ExpectResult("6T2.txt", 0.6 * 13.0, 0.6 * 0.5);
+
+    // The running mean alone keeps every sample.
+    settings = LsSvdSettings{};
+    settings.filter = 1;
+    std::istringstream again("3");
+    ASSERT_EQ(RunLsSvd(again, out, err, settings), 0) << err.str();
+    EXPECT_EQ(Records("FILTERFID.DAT").size(), 200u);
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// The free-space inversion through the real numerical library: each method on
+// noise-free synthetic data, the noise, the search of the regularisation
+// parameter, and every way it can fail.
+#include "engine/RandomNormal.h"
+#include "engine/TZELT.h"
+#include "support/HostRecorder.h"
+#include "support/TempDirTest.h"
+#include "BindingCounts.h"
+#include "DefaultSounding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelt_test::BindingCounts;
+using zelt_test::ScopedBindingTarget;
+
+// The free-space matrix is scaled by 0.1299 where E0 uses 0.00329, so the
+// water contents come back smaller by this factor.
+constexpr double kScaleRatio = 0.00329 / 0.1299;
+constexpr double kTrueWater = 0.3 * 10.0;  // m of water in the default model
+
+class FreeSpaceInversionTest : public zelt_test::TempDirTest {
+protected:
+    // The default sounding cut to its first 40 pulses: up to about 1.2 A·s the
+    // real part of E0 stays positive, so the amplitudes |E0| are the real
+    // part of the free-space response and a non-negative model can fit them.
+    FreeSpaceInversionTest() {
+        sounding.currents.resize(kPulses);
+        sounding.lengths.resize(kPulses);
+    }
+    // |E0| of the model on a separate forward model.
+    std::vector<double> Amplitudes() const {
+        auto t = sounding.Make();
+        EXPECT_TRUE(t->ForwardE0());
+        std::vector<double> a(kPulses);
+        for (int q = 0; q < kPulses; ++q) a[q] = std::abs(t->E0[q]);
+        return a;
+    }
+    // The one result file "<number>.txt" the inversion wrote ("" when none).
+    std::string ResultFile() const {
+        std::string found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (std::regex_match(name, std::regex("-?[0-9]+\\.txt"))) {
+                EXPECT_TRUE(found.empty()) << found << " and " << name;
+                found = name;
+            }
+        }
+        return found;
+    }
+
+    static constexpr int kPulses = 40;
+    zelt_test::DefaultSounding sounding;
+};
+
+TEST_F(FreeSpaceInversionTest, EachMethodInvertsNoiseFreeSyntheticData) {
+    const std::vector<double> amplitudes = Amplitudes();
+    struct Case {
+        int method;
+        double alpha;
+        bool fits;  // the two scans leave the model unwritten: it stays 0
+    };
+    const Case cases[] = {{0, 1e-5, true},  {1, 1e-14, true},  {2, 1e-14, true},
+                          {3, 1e-14, true}, {4, 1e-14, false}, {5, 1e-14, false}};
+    for (const Case& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove(entry.path());
+        auto t = sounding.Make();
+        ScopedBindingTarget target;
+        zelt_test::HostRecorder host;
+        std::vector<double> data(kPulses, -1.0);
+        ASSERT_EQ(t->InverseFreeSpace(c.method, c.alpha, data.data(), 0.0), 1) << c.method << t->ErrorText();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(BindingCounts::Now(), (BindingCounts{1, 1, 1, 1})) << c.method;
+
+        // Free space on the default cells, one water layer per cell.
+        EXPECT_EQ(t->rho[0], 1e8);
+        ASSERT_EQ(t->nZ, 76);
+        EXPECT_EQ(t->nWater, 76);
+        EXPECT_FALSE(t->dirty);
+        double water = 0.0;
+        for (int z = 0; z < 76; ++z) {
+            EXPECT_GE(t->water[z], 0.0) << c.method << " " << z;
+            water += t->water[z] * t->dz[z];
+        }
+        for (int q = 0; q < kPulses; ++q) {
+            if (c.fits) {
+                EXPECT_NEAR(data[q], amplitudes[q], 0.01 * amplitudes[q]) << c.method << " " << q;
+            } else {
+                EXPECT_EQ(data[q], 0.0) << c.method << " " << q;
+            }
+        }
+        // The water recovered, in the units of E0, is the model's 3 m (the
+        // earth of 1e5 ohm·m is free space at this frequency to well within 2 %).
+        if (c.fits) {
+            EXPECT_NEAR(water / kScaleRatio, kTrueWater, 0.02 * kTrueWater) << c.method;
+        }
+
+        // "A.TXT" and "AT.TXT": the free-space matrix row by row.
+        const double scale = t->omegaL * 0.1299 * t->B0;
+        const auto at = ReadLines("AT.TXT");
+        ASSERT_EQ(at.size(), static_cast<size_t>(kPulses));
+        for (int q : {0, 39}) {
+            std::istringstream row(at[q]);
+            std::vector<double> v;
+            for (double x; row >> x;) v.push_back(x);
+            ASSERT_EQ(v.size(), 76u);
+            for (int z : {0, 30, 75}) {
+                const double want = (scale * t->K[q][z] * t->dz[z]).real();
+                EXPECT_NEAR(v[z], want, 5e-4 * std::abs(want)) << q << " " << z;
+            }
+        }
+        EXPECT_EQ(ReadFile("A.TXT").size(), ReadFile("AT.TXT").size());
+
+        // The result file: the data given and the fit, then the cells with
+        // their water; NNLS returns a parameter of 0.
+        const std::string result = ResultFile();
+        if (c.method == 0) {
+            EXPECT_EQ(result, "0.txt");
+        }
+        const auto lines = ReadLines(result);
+        ASSERT_EQ(lines.size(), 2u + kPulses + 76) << result;
+        EXPECT_EQ(lines[0], "     iQ          OBS        y-from-X");
+        EXPECT_EQ(lines[1 + kPulses], "      FROM       TO       WATER");
+        for (int q = 0; q < kPulses; ++q) {
+            int index = -1;
+            double given = 0, fitted = 0;
+            ASSERT_EQ(std::sscanf(lines[1 + q].c_str(), "%d %lf %lf", &index, &given, &fitted), 3);
+            EXPECT_EQ(index, q);
+            EXPECT_NEAR(given, amplitudes[q], 1e-8 * amplitudes[q]);  // no noise: |E0| exactly
+            EXPECT_NEAR(fitted, data[q], 1e-8 * std::abs(data[q]) + 1e-30);
+        }
+        EXPECT_EQ(lines.back().substr(0, 22), "    118.1      120.0  ");
+        if (!c.fits) {
+            EXPECT_EQ(lines.back().substr(22), "    0.000");
+        }
+        const auto profile = ReadLines("WC_Free.txt");
+        ASSERT_EQ(profile.size(), 1u + 2 * 76);
+        EXPECT_EQ(profile[0], "     depth        water");
+        EXPECT_EQ(profile[1].substr(0, 9), "      0.0");
+        EXPECT_EQ(profile[152].substr(0, 9), "    120.0");
+    }
+}
+
+TEST_F(FreeSpaceInversionTest, NoiseFollowsTheSignalToNoiseRatioAndRepeats) {
+    const std::vector<double> amplitudes = Amplitudes();
+    // σ² = var(|E0|)/10^(snr/10), the variance over n − 1; the generator from 3.0.
+    double mean = 0, variance = 0;
+    for (double a : amplitudes) mean += a / kPulses;
+    for (double a : amplitudes) variance += (a - mean) * (a - mean) / (kPulses - 1);
+    const double sigma = std::sqrt(variance / 10.0);
+    std::vector<double> unit(kPulses);
+    double state = 3.0;
+    zelt::RandomNormal(0.0, 1.0, &state, kPulses, unit.data());
+    ASSERT_EQ(unit[0], -0.941619873046875);
+
+    struct Case {
+        double snr;
+        double noise;  // multiple of σ·unit
+    };
+    for (const Case& c : {Case{10.0, 1.0}, Case{10.0, 1.0}, Case{0.0009, 0.0}}) {
+        auto t = sounding.Make();
+        std::vector<double> data(kPulses);
+        ASSERT_EQ(t->InverseFreeSpace(0, 1e-5, data.data(), c.snr), 1);
+        const auto lines = ReadLines("0.txt");
+        for (int q = 0; q < kPulses; ++q) {
+            double given = 0;
+            ASSERT_EQ(std::sscanf(lines[1 + q].c_str(), "%*d %lf", &given), 1);
+            const double want = amplitudes[q] + c.noise * sigma * unit[q];
+            EXPECT_NEAR(given, want, 1e-8 * std::abs(want)) << c.snr << " " << q;
+        }
+    }
+}
+
+TEST_F(FreeSpaceInversionTest, OnePulseHasNoSpreadToScaleNoiseBy) {
+    // The variance over n − 1 would divide by zero: no noise is added.
+    sounding.currents.resize(1);
+    sounding.lengths.resize(1);
+    auto t = sounding.Make();
+    double data = 0;
+    ASSERT_EQ(t->InverseFreeSpace(0, 1e-5, &data, 10.0), 1);
+    const auto lines = ReadLines("0.txt");
+    double given = 0;
+    ASSERT_EQ(std::sscanf(lines.at(1).c_str(), "%*d %lf", &given), 1);
+    EXPECT_NEAR(given, std::abs(t->E0[0]), 1e-8 * given);
+    EXPECT_TRUE(std::isfinite(data));
+}
+
+TEST_F(FreeSpaceInversionTest, SearchTriesFiftyParametersAndKeepsTheBest) {
+    auto t = sounding.Make();
+    ScopedBindingTarget target;
+    zelt_test::HostRecorder host;
+    std::vector<float> err(100, -1.0f), alphas(100, -1.0f);
+    float best = -1.0f;
+    ASSERT_EQ(t->InverseOptimalAlfa(1, 1e-5, err.data(), alphas.data(), &best), 1) << t->ErrorText();
+    EXPECT_EQ(BindingCounts::Now(), (BindingCounts{51, 51, 51, 51}));
+    EXPECT_TRUE(host.messages.empty());
+
+    // α_k = α·0.2^(k+1), rounded to single precision at every step.
+    double a = 1e-5;
+    for (int k = 0; k < 50; ++k) {
+        a = static_cast<float>(0.2 * a);
+        EXPECT_EQ(alphas[k], static_cast<float>(a)) << k;
+        EXPECT_GE(err[k], 0.0f) << k;
+    }
+    EXPECT_EQ(err[50], -1.0f);
+    const int chosen = static_cast<int>(std::min_element(err.begin(), err.begin() + 50) - err.begin());
+    EXPECT_EQ(best, alphas[chosen]);
+    EXPECT_LT(err[chosen], 1e-3f);  // noise-free data are fitted closely
+
+    // "Gama.TXT": the 50 trials, misfit and parameter.
+    const auto lines = ReadLines("Gama.TXT");
+    ASSERT_EQ(lines.size(), 50u);
+    for (int k : {0, chosen, 49}) {
+        float e = 0, alpha = 0;
+        ASSERT_EQ(std::sscanf(lines[k].c_str(), "%f %f", &e, &alpha), 2);
+        EXPECT_NEAR(e, err[k], 1e-5f * err[k]);
+        EXPECT_NEAR(alpha, alphas[k], 1e-5f * alphas[k]);
+    }
+    // E0 stays that of the model; the water is the final run's.
+    const std::vector<double> amplitudes = Amplitudes();
+    for (int q = 0; q < kPulses; ++q) EXPECT_NEAR(std::abs(t->E0[q]), amplitudes[q], 1e-12 * amplitudes[q]);
+    double water = 0.0;
+    for (int z = 0; z < t->nZ; ++z) water += t->water[z] * t->dz[z];
+    EXPECT_NEAR(water / kScaleRatio, kTrueWater, 0.02 * kTrueWater);
+}
+
+TEST_F(FreeSpaceInversionTest, MissingLibraryOrRoutineChangesNeitherDataNorResults) {
+    const std::vector<double> amplitudes = Amplitudes();
+    for (const zelt_test::BindingFailure& c : zelt_test::kBindingFailures) {
+        auto t = sounding.Make();
+        ScopedBindingTarget target(c.library, c.routine);
+        zelt_test::HostRecorder host;
+        std::vector<double> data(kPulses);
+        EXPECT_EQ(t->InverseFreeSpace(3, 1e-5, data.data(), 0.0), 0);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(BindingCounts::Now(), c.counts);
+        for (int q = 0; q < kPulses; ++q) EXPECT_EQ(data[q], std::abs(t->E0[q])) << q;
+        for (int z = 0; z < t->nZ; ++z) EXPECT_EQ(t->water[z], 0.0);
+        EXPECT_EQ(ResultFile(), "");
+        EXPECT_FALSE(Exists("WC_Free.txt"));
+
+        // The search stops at its first trial: one message, no table, outputs untouched.
+        zelt_test::HostRecorder searchHost;
+        std::vector<float> err(50, -1.0f), alphas(50, -1.0f);
+        float best = -1.0f;
+        EXPECT_EQ(t->InverseOptimalAlfa(3, 1e-5, err.data(), alphas.data(), &best), 0);
+        EXPECT_EQ(searchHost.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(best, -1.0f);
+        EXPECT_EQ(err[0], -1.0f);
+        EXPECT_EQ(alphas[0], -1.0f);
+        EXPECT_FALSE(Exists("Gama.TXT"));
+    }
+}
+
+TEST_F(FreeSpaceInversionTest, RefusedInputAndFailedSolvesReturnFailure) {
+    auto t = sounding.Make();
+    ScopedBindingTarget target;
+    zelt_test::HostRecorder host;
+    std::vector<double> data(kPulses + 1, 1e-7);
+    std::vector<double> nan = data;
+    nan[3] = std::nan("");
+    struct Case {
+        const char* what;
+        int count;
+        double* values;
+    };
+    for (const Case& c : {Case{"no pulse", 0, data.data()}, Case{"more pulses than the model", kPulses + 1, data.data()},
+                          Case{"NaN datum", kPulses, nan.data()}}) {
+        EXPECT_EQ(t->InvertByLibrary(c.count, nullptr, c.values, 0, 1e-5), 0) << c.what;
+        EXPECT_FALSE(t->ErrorText().empty()) << c.what;
+    }
+    EXPECT_EQ(data, std::vector<double>(kPulses + 1, 1e-7));
+    EXPECT_EQ(t->rho[0], 1e5);
+    EXPECT_TRUE(t->dirty);
+    EXPECT_EQ(BindingCounts::Now(), (BindingCounts{}));
+    EXPECT_FALSE(Exists("A.TXT"));
+
+    // A routine that reports failure (a kernel entry that is not a number):
+    // failure, with the data and the water contents as they were.
+    std::vector<double> fit(kPulses);
+    ASSERT_EQ(t->InverseFreeSpace(0, 1e-5, fit.data(), 0.0), 1);
+    std::filesystem::remove(Path("WC_Free.txt"));
+    std::filesystem::remove(Path("0.txt"));
+    const std::vector<double> water(t->water, t->water + t->nZ);
+    t->K[3][7] = std::nan("");
+    for (int method : {0, 1, 2, 3}) {
+        EXPECT_EQ(t->InvertByLibrary(kPulses, nullptr, data.data(), method, 1e-14), 0) << method;
+        EXPECT_NE(t->ErrorText().find("status"), std::string::npos) << method;
+    }
+    EXPECT_EQ(data, std::vector<double>(kPulses + 1, 1e-7));
+    EXPECT_EQ(std::vector<double>(t->water, t->water + t->nZ), water);
+    EXPECT_EQ(ResultFile(), "");
+    EXPECT_FALSE(Exists("WC_Free.txt"));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(FreeSpaceInversionTest, ParameterThatNamesNoFileSkipsTheResultFile) {
+    // The minimum-length solver returns the parameter as given: 1e300·1e10
+    // has 311 digits, infinity none; the rest of the run goes on.
+    for (double alpha : {1e300, HUGE_VAL}) {
+        auto t = sounding.Make();
+        std::vector<double> data(kPulses);
+        EXPECT_EQ(t->InverseFreeSpace(2, alpha, data.data(), 0.0), 1) << alpha;
+        EXPECT_EQ(ResultFile(), "") << alpha;
+        EXPECT_TRUE(Exists("WC_Free.txt"));
+    }
+    // 1e-5 names "100000.txt".
+    auto t = sounding.Make();
+    std::vector<double> data(kPulses);
+    EXPECT_EQ(t->InverseFreeSpace(2, 1e-5, data.data(), 0.0), 1);
+    EXPECT_EQ(ResultFile(), "100000.txt");
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The library-driven Occam loop through the real numerical library: noise-free
+// data from a known water model, the binding's counts and messages, the log
+// and result files, and refused input.
+#include "engine/TZELTOccam.h"
+#include "support/HostRecorder.h"
+#include "support/TempDirTest.h"
+#include "BindingCounts.h"
+#include "DefaultSounding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zelt::TZELTOccam;
+using zelt_test::BindingCounts;
+using zelt_test::ScopedBindingTarget;
+
+constexpr int kPulses = 60;
+constexpr int kLayers = 50;
+constexpr double kTrueWater = 0.3 * 10.0;  // m of water in the default model
+
+class OccamByLibraryTest : public zelt_test::TempDirTest {
+protected:
+    // The command's object: built from the sounding, 50 layers of 2 m and
+    // water content 0.05 as the start model.
+    std::unique_ptr<TZELTOccam> CommandModel() const {
+        auto t = sounding.Make<TZELTOccam>();
+        std::vector<float> start(kLayers, 0.05f);
+        start.resize(2 * kLayers, 2.0f);
+        EXPECT_TRUE(t->SetWaterLayers(kLayers, start.data()));
+        return t;
+    }
+    // Noise-free observations in nV: |E0| of the default model (0.3 from
+    // 20 m to 30 m, computed on its own cells), rounded to single precision
+    // as the command does.
+    std::vector<double> Observed() const {
+        auto t = sounding.Make();
+        EXPECT_TRUE(t->ForwardE0());
+        std::vector<double> a;
+        for (int i = 0; i < kPulses; ++i) a.push_back(static_cast<float>(std::abs(t->E0[i]) * 1e9));
+        return a;
+    }
+    int Count(const std::vector<std::string>& lines, const std::string& text) const {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
+
+    zelt_test::DefaultSounding sounding;
+    std::vector<double> moments = sounding.Moments();
+};
+
+TEST_F(OccamByLibraryTest, NoiseFreeDataFromAKnownModelAreFitted) {
+    const std::vector<double> observed = Observed();
+    for (int method : {3, 2}) {  // the main window's smooth and flat modes
+        auto t = CommandModel();
+        ScopedBindingTarget target;
+        zelt_test::HostRecorder host;
+        t->OccamByLibrary(kPulses, moments.data(), observed.data(), method);
+        EXPECT_TRUE(t->ErrorText().empty()) << t->ErrorText();
+        EXPECT_TRUE(host.messages.empty());
+
+        // The log: one choice per iteration, success at the last.
+        const auto log = ReadLines("Occam.txt");
+        const int iterations = Count(log, "Optimize for Lamda");
+        ASSERT_GE(iterations, 1);
+        ASSERT_LE(iterations, 9);
+        EXPECT_EQ(Count(log, "error less than eps"), 1) << method;
+        EXPECT_EQ(Count(log, "iteration loop "), iterations - 1) << method;
+        // One load and look-up, 20 trials and a re-solve per iteration; the
+        // host processes messages after each solve but the 20th trial, and
+        // once per radial cell of the kernel computed here.
+        EXPECT_EQ(BindingCounts::Now(), (BindingCounts{1, 1, 1, 21 * iterations})) << method;
+        EXPECT_EQ(host.processed, 45 + 20 * iterations) << method;
+
+        // The target misfit is reached and the water is where it was.
+        const std::vector<float> ones(kPulses, 1.0f);
+        EXPECT_LT(t->Misfit(ones.data()), 0.005f) << method;
+        double water = 0.0, shallow = 0.0;
+        for (int j = 0; j < kLayers; ++j) {
+            EXPECT_GE(t->water[j], 0.0);
+            EXPECT_LE(t->water[j], 1.0);
+            water += t->water[j] * t->dz[j];
+            if (j < 8) shallow += t->water[j] * t->dz[j];  // above 16 m
+        }
+        EXPECT_NEAR(water, kTrueWater, 0.1 * kTrueWater) << method;
+        EXPECT_LT(shallow, 0.1 * kTrueWater) << method;
+        int count = 0;
+        std::vector<float> amplitudes(100);
+        t->GetE0Amplitude(&count, amplitudes.data());
+        EXPECT_EQ(count, kPulses);
+        for (int i = 0; i < kPulses; ++i)
+            EXPECT_NEAR(amplitudes[i] * 1e9, observed[i], 0.05 * observed[i]) << method << " " << i;
+
+        // "WC.txt": a staircase of the solved model, two rows per cell.
+        const auto profile = ReadLines("WC.txt");
+        ASSERT_EQ(profile.size(), 1u + 2 * kLayers);
+        EXPECT_EQ(profile[0], "d    Wc");
+        for (int j = 0; j < kLayers; ++j) {
+            double top = 0, bottom = 0, upper = 0, lower = 0;
+            ASSERT_EQ(std::sscanf(profile[1 + 2 * j].c_str(), "%lf %lf", &top, &upper), 2);
+            ASSERT_EQ(std::sscanf(profile[2 + 2 * j].c_str(), "%lf %lf", &bottom, &lower), 2);
+            EXPECT_EQ(top, 2.0 * j);
+            EXPECT_EQ(bottom, 2.0 * j + 2);
+            EXPECT_EQ(upper, lower);
+            EXPECT_NEAR(upper, std::clamp(t->water[j], 0.0, 1.0), 5e-4);
+        }
+        // "CompEo.txt": the pulse moments given, observed and computed nV.
+        const auto fit = ReadLines("CompEo.txt");
+        ASSERT_EQ(fit.size(), 1u + kPulses);
+        EXPECT_EQ(fit[0], "Q    Eo_Obs    Eo_C   delEo/Eo%");
+        for (int i = 0; i < kPulses; ++i) {
+            double q = 0, o = 0, a = 0, percent = 0;
+            ASSERT_EQ(std::sscanf(fit[1 + i].c_str(), "%lf %lf %lf %lf", &q, &o, &a, &percent), 4);
+            EXPECT_NEAR(q, moments[i], 0.05);
+            EXPECT_NEAR(o, observed[i], 0.05);
+            EXPECT_NEAR(a, amplitudes[i] * 1e9, 0.05);
+            // The columns are rounded to 0.1 nV.
+            EXPECT_NEAR(percent, 200 * std::abs(a - o) / (a + o), 0.05 + 20 / (a + o));
+        }
+        EXPECT_EQ(ReadLines("checkb.txt").size(), static_cast<size_t>(kPulses));
+        EXPECT_EQ(ReadLines("Kernel.TXT").size(), 1u + kPulses * kLayers);
+    }
+}
+
+TEST_F(OccamByLibraryTest, FittingStartStillRunsTheFirstIterationOnTheKeptKernel) {
+    // Data made by the start model itself: the misfit is 0 before the loop,
+    // yet the first iteration solves its 20 trials and the re-solve; the
+    // pulse moments are those of the kernel already computed, so it stays.
+    auto t = CommandModel();
+    ASSERT_TRUE(t->CalcKernel());
+    t->UpdateE0();
+    std::vector<double> observed;
+    for (int i = 0; i < kPulses; ++i) observed.push_back(std::abs(t->E0[i]) * 1e9);
+    ScopedBindingTarget target;
+    zelt_test::HostRecorder host;
+    t->OccamByLibrary(kPulses, moments.data(), observed.data(), 3);
+    EXPECT_EQ(BindingCounts::Now(), (BindingCounts{1, 1, 1, 21}));
+    EXPECT_EQ(host.processed, 20);
+    const auto log = ReadLines("Occam.txt");
+    EXPECT_EQ(Count(log, "error less than eps"), 1);
+    // The log lists trials 0 to 17 of the choice, λ = 10^(0.5·k − 32).
+    const auto choice = std::find(log.begin(), log.end(), "Optimize for Lamda");
+    ASSERT_LT(choice + 20, log.end());
+    for (int k = 0; k < 18; ++k) {
+        int iteration = 0, trial = -1;
+        double lambda = 0, misfit = -1;
+        ASSERT_EQ(std::sscanf(choice[2 + k].c_str(), "%d %d %lf %lf", &iteration, &trial, &lambda, &misfit), 4);
+        EXPECT_EQ(iteration, 1);
+        EXPECT_EQ(trial, k);
+        EXPECT_NEAR(lambda, std::pow(10.0, 0.5 * k - 32), 1e-3 * lambda);
+        EXPECT_GE(misfit, 0.0);
+    }
+    EXPECT_EQ(choice[20], "error less than eps");
+}
+
+TEST_F(OccamByLibraryTest, MissingLibraryOrRoutineChangesNothing) {
+    const std::vector<double> observed = Observed();
+    for (const zelt_test::BindingFailure& c : zelt_test::kBindingFailures) {
+        auto t = CommandModel();
+        auto before = CommandModel();
+        ScopedBindingTarget target(c.library, c.routine);
+        zelt_test::HostRecorder host;
+        t->OccamByLibrary(kPulses, moments.data(), observed.data(), 3);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(BindingCounts::Now(), c.counts);
+        EXPECT_EQ(host.processed, 0);
+        EXPECT_EQ(t->nQ, before->nQ);
+        EXPECT_TRUE(std::equal(t->pulseCurrent, t->pulseCurrent + kPulses, before->pulseCurrent));
+        EXPECT_TRUE(std::equal(t->water, t->water + kLayers, before->water));
+        EXPECT_TRUE(std::equal(t->obs, t->obs + kPulses, before->obs));
+        EXPECT_TRUE(t->dirty);
+        for (const char* file : {"Kernel.TXT", "Occam.txt", "WC.txt", "CompEo.txt", "checkb.txt"})
+            EXPECT_FALSE(Exists(file)) << file;
+    }
+}
+
+TEST_F(OccamByLibraryTest, RefusedInputLoadsNothingAndChangesNothing) {
+    std::vector<double> observed = Observed();
+    std::vector<double> nan = observed;
+    nan[4] = std::nan("");
+    std::vector<double> more = moments;
+    more.resize(101, 100.0);
+    observed.resize(101, 100.0);
+    struct Case {
+        const char* what;
+        bool layers;  // SetWaterLayers before the call
+        int n;
+        const double* values;
+    };
+    const Case cases[] = {
+        {"no pulse", true, 0, observed.data()},
+        {"101 pulses", true, 101, observed.data()},
+        {"a pulse without a length", true, 61, observed.data()},
+        {"NaN observation", true, kPulses, nan.data()},
+        {"water layers that are not the cells", false, kPulses, observed.data()},
+    };
+    for (const Case& c : cases) {
+        auto t = c.layers ? CommandModel() : sounding.Make<TZELTOccam>();
+        ScopedBindingTarget target;
+        zelt_test::HostRecorder host;
+        const double water0 = t->water[0], current0 = t->pulseCurrent[0];
+        t->OccamByLibrary(c.n, more.data(), c.values, 3);
+        EXPECT_FALSE(t->ErrorText().empty()) << c.what;
+        EXPECT_TRUE(host.messages.empty()) << c.what;
+        EXPECT_EQ(BindingCounts::Now(), (BindingCounts{})) << c.what;
+        EXPECT_EQ(t->nQ, kPulses) << c.what;
+        EXPECT_EQ(t->water[0], water0) << c.what;
+        EXPECT_EQ(t->pulseCurrent[0], current0) << c.what;
+        EXPECT_FALSE(Exists("Occam.txt")) << c.what;
+    }
+}
+
+}  // namespace
