@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -320,6 +321,18 @@ TEST_F(ScriptedDriver, FailedDecompositionEndsTheRun) {
     EXPECT_EQ(ReadLines("alfa.txt").size(), 1u);  // the header only, and closed
     EXPECT_EQ(host.processed, 1);
     EXPECT_FALSE(Exists("ATA.txt"));
+}
+
+TEST_F(ScriptedDriver, FilesThatCannotBeOpenedAreSkipped) {
+    // Directories in the way of both files: the run goes on without them.
+    std::filesystem::create_directory(Path("alfa.txt"));
+    std::filesystem::create_directory(Path("ATA.txt"));
+    auto driver = Make(2, 2, {1, 0, 0, 1}, {0.25f, 0.5f});
+    driver->Occam(zelt::kIdentity);
+    EXPECT_TRUE(driver->Succeeded());
+    EXPECT_EQ(driver->MessageText(), texts::kIterationLimit);
+    EXPECT_EQ(driver->forwardModel->modelsSet.size(), 50u);
+    EXPECT_TRUE(std::filesystem::is_directory(Path("alfa.txt")));
 }
 
 TEST_F(ScriptedDriver, FurtherDataSetsAddEmptyRows) {
