@@ -49,6 +49,8 @@ inline constexpr int kMaxOccamRows = 256;   // data plus constraint rows
 inline constexpr int kMaxOccamModel = 128;  // model parameters (water contents)
 // The factor sweep: 49 trials, then a 50th solve with the chosen factor.
 inline constexpr int kOccamTrials = 49;
+// Relative tolerance of the single-precision decomposition of each trial system.
+inline constexpr float kOccamSvdTolerance = 1e-7f;
 // The data rows of the augmented system are held in nV², the unit of the
 // amplitudes the driver is given. The forward model's sensitivities are in V²
 // per unit water content (about 1e-13 for a sounding of some 100 nV), far below
@@ -316,7 +318,7 @@ void Inversion1D<F>::Occam(int type) {
         platform::Host().ProcessMessages();
         BuildSystem(type, alpha, G.data());
         for (int r = 0; r < R; ++r) std::copy(matrix[r], matrix[r] + M, A.begin() + r * M);
-        if (MathClass::Svd(A.data(), R, M, U.data(), V.data(), 1e-7f, std::max(R, M) + 1) < 0) {
+        if (MathClass::Svd(A.data(), R, M, U.data(), V.data(), kOccamSvdTolerance, std::max(R, M) + 1) < 0) {
             Fail(occam_texts::kSvdFailed);
             return false;
         }
