@@ -8,32 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
-
-// The engine writes its diagnostic files into the working directory: run in a
-// temporary one, removed at the end.
-struct RunInTemporaryDirectory {
-    RunInTemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelt-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        previous = std::filesystem::current_path();
-        dir = pattern;
-        std::filesystem::current_path(dir);
-    }
-    ~RunInTemporaryDirectory() {
-        if (dir.empty()) return;
-        std::error_code ec;
-        std::filesystem::current_path(previous, ec);
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path previous, dir;
-} runInTemporaryDirectory;
 
 std::unique_ptr<zelt::TZELT> DefaultSounding() {
     static std::vector<double> currents, lengths;
