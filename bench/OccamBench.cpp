@@ -7,16 +7,13 @@
 #include "engine/Inversion1D.h"
 #include "engine/TZELT.h"
 #include "engine/TZELTOccam.h"
-#include "tests/engine/DefaultSounding.h"
+#include "bench/BenchSounding.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -37,24 +34,6 @@ struct DefaultSoundingData {
     }
 };
 
-// The driver and the forward model write their files into the working
-// directory: a temporary one while a benchmark runs.
-struct TemporaryWorkingDirectory {
-    TemporaryWorkingDirectory() : previous(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelt-occam-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            dir = pattern;
-            std::filesystem::current_path(dir);
-        }
-    }
-    ~TemporaryWorkingDirectory() {
-        std::error_code ec;
-        std::filesystem::current_path(previous, ec);
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path previous, dir;
-};
-
 using Driver = zelt::Inversion1D<zelt::TZELTOccam>;
 
 // The command's driver up to the run: construction, limits, survey and
@@ -72,7 +51,6 @@ std::unique_ptr<Driver> SetUpDriver(const DefaultSoundingData& data) {
 }
 
 void BM_OwnOccamDefaultSounding(benchmark::State& state) {
-    const TemporaryWorkingDirectory temporary;
     const DefaultSoundingData data;
     const int type = static_cast<int>(state.range(0));
     std::vector<float> model(100), fitted(60);
@@ -97,7 +75,6 @@ BENCHMARK(BM_OwnOccamDefaultSounding)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::k
 
 // The set-up alone, the share of the command that is not the inversion.
 void BM_OwnOccamSetUp(benchmark::State& state) {
-    const TemporaryWorkingDirectory temporary;
     const DefaultSoundingData data;
     for (auto _ : state) benchmark::DoNotOptimize(SetUpDriver(data).get());
 }
