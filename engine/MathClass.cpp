@@ -248,8 +248,15 @@ int MathClass::Svd(float* a, int m, int n, float* u, float* v, float eps, int ka
         }
         const int l = q + 1;
         if (r == q) {
-            // Implicitly shifted QR sweep; the shift is the eigenvalue of the
-            // trailing 2 × 2 of BᵀB nearer its last diagonal, on scaled values.
+            // Implicitly shifted QR sweep with the Wilkinson shift, on scaled
+            // values: σ², the eigenvalue nearer s_p² of the trailing 2 × 2 of
+            // B·Bᵀ, [[s_(p−1)² + e_(p−1)², s_p·e_(p−1)], [s_p·e_(p−1), s_p²]], is
+            // s_p² − shift with shift = c/(b ± √(b² + c)) the small root of
+            // x² + 2bx − c = 0, so the sweep starts from s_l² − σ² = s_l² − s_p²
+            // + shift. (A shift of the other sign lands 2·shift away from σ²:
+            // for nearly equal singular values, such as the cluster that an
+            // identity constraint adds to a rank-deficient system, that is the
+            // whole gap, and the sweeps cycle without reducing e_(p−1).)
             const float scale = std::max({std::fabs(s[p]), std::fabs(s[p - 1]), std::fabs(e[p - 1]),
                                           std::fabs(s[l]), std::fabs(e[l])});
             const float sm = s[p] / scale;
@@ -265,7 +272,7 @@ int MathClass::Svd(float* a, int m, int n, float* u, float* v, float eps, int ka
                 const float root = WithSignOf(std::sqrt(b * b + c), b);
                 shift = c / (b + root);
             }
-            float f = (sl + sm) * (sl - sm) - shift;
+            float f = (sl + sm) * (sl - sm) + shift;
             float g = sl * el;
             for (int k = l; k <= p - 1; ++k) {
                 fg[0] = f;

@@ -538,3 +538,43 @@ TEST_F(Inversion1DTest, SizesBeyondTheTablesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The own Occam command's set-up on the default sounding: 60 pulses of 3..198 A
+// and 40 ms, 50 cells of 2 m starting at a water content of 0.1, observed
+// amplitudes those of the default model (0.3 from 20 m to 30 m), at most 5
+// iterations towards a misfit of 0.01.
+TEST_F(Inversion1DTest, IdentityConstraintOnTheDefaultSoundingDecomposesEveryTrial) {
+    constexpr int kPulses = 60, kCells = 50;
+    std::vector<float> moments, observed;
+    std::vector<double> currents, lengths(kPulses, 0.04);
+    for (int i = 0; i < kPulses; ++i) {
+        currents.push_back(std::exp(std::log(3.0) + i * (std::log(198.0) - std::log(3.0)) / (kPulses - 1)));
+        moments.push_back(static_cast<float>(currents[i] * 0.04 * 1000));
+    }
+    {
+        zelt::KorBase model;
+        model.nWater = 1;
+        model.water[0] = 0.3;
+        model.ztop[0] = 20;
+        model.thick[0] = 10;
+        zelt::TZELT forward(0.0, 5e-5, kPulses, currents.data(), lengths.data(), 50.0, model);
+        ASSERT_TRUE(forward.ForwardE0()) << forward.ErrorText();
+        for (int i = 0; i < kPulses; ++i) observed.push_back(static_cast<float>(std::abs(forward.E0[i]) * 1e9));
+    }
+    std::vector<float> start(kCells, 0.1f);
+    start.resize(2 * kCells, 2.0f);
+    const int n = kPulses;
+    Inversion1D<TZELTOccam> driver(1, &n, moments.data(), observed.data(), kCells, start.data());
+    driver.SetIterations(5, 0.01f);
+    ASSERT_TRUE(driver.SetSurvey(SurveyRecord{50.0f, 0.04f, 5e-5, 0.0}));
+    const float rho[1] = {1e5f}, h[1] = {100.0f};
+    ASSERT_TRUE(driver.SetResistivityLayers(1, rho, h));
+    const float startMisfit = driver.Misfit();
+    driver.Occam(zelt::kIdentity);
+    EXPECT_NE(driver.MessageText(), texts::kSvdFailed);
+    EXPECT_LT(driver.Misfit(), startMisfit);
+}
+
+}  // namespace

@@ -296,6 +296,43 @@ TEST(MathClassSvd, GradedColumnsKeepTheirRelativeOrder) {
     }
 }
 
+TEST(MathClassSvd, NearlyEqualSingularValuesConverge) {
+    // Blocks whose two singular values lie a few float roundings apart: the
+    // Wilkinson shift is then as large as their gap, and a shift of the wrong
+    // sign made the sweeps cycle until the budget ran out.
+    const float a = 1045.0f;
+    struct Case {
+        std::string name;
+        int m;
+        int n;
+        std::vector<float> matrix;
+        std::vector<double> values;  // closed form, decreasing (empty: reference only)
+    };
+    const Case cases[] = {
+        // One data row g below an identity constraint a·I: AᵀA = ggᵀ + a²I has
+        // eigenvalues a² + |g|² and a² twice (g⊥).
+        {"data row and identity constraint", 4, 3, {0.75f, 0.5f, 0.375f, a, 0, 0, 0, a, 0, 0, 0, a},
+         {std::sqrt(1045.0 * 1045.0 + 0.953125), 1045.0, 1045.0}},
+        // [[s, e], [0, s + δ]] with e and δ a few units in the last place of s.
+        {"3, 3 + 2 ulp", 2, 2, {3.0f, 0x1p-20f, 0.0f, 3.0f + 0x1p-21f}, {}},
+        {"5, 5 + 1 ulp", 2, 2, {5.0f, 0x1p-19f, 0.0f, 5.0f + 0x1p-21f}, {}},
+        {"7, 7 + 2 ulp", 2, 2, {7.0f, 3 * 0x1p-21f, 0.0f, 7.0f + 0x1p-20f}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decomposition d = Decompose(c.m, c.n, c.matrix);
+        ExpectSoundDecomposition(d);
+        const std::vector<double> reference = ReferenceSingularValues(c.m, c.n, c.matrix);
+        for (int j = 0; j < std::min(c.m, c.n); ++j) {
+            const double tol = 4 * FLT_EPSILON * reference[0];
+            EXPECT_NEAR(d.S(j), reference[static_cast<std::size_t>(j)], tol) << "s" << j;
+            if (!c.values.empty()) {
+                EXPECT_NEAR(d.S(j), c.values[static_cast<std::size_t>(j)], tol) << "s" << j;
+            }
+        }
+    }
+}
+
 TEST(MathClassSvd, SweepBudgetEndsAnIterationThatCannotConverge) {
     // A NaN never passes a negligibility test, so every QR sweep leaves the
     // block open: after 60 sweeps the routine gives up with −1 instead of
