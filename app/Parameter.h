@@ -34,9 +34,10 @@ public:
     void Edit1Change();
     void LoadClick();
 
-private:
     // Refuses a count outside 1 .. LayerLimit with a message; true when it fits.
     bool CountFits(int count);
+
+private:
     void Renumber();
 
     int layerLimit_ = MaxResistivityLayers;

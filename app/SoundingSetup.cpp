@@ -32,9 +32,15 @@ SoundingSetup::SoundingSetup() {
 }
 
 void SoundingSetup::ReplacePulseArrays(int count) {
-    PulseCount = count;
     const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
-    for (std::vector<double>* array : {&Current, &PulseLength, &ReE0, &ImE0}) array->assign(n, 0.0);
+    // All four are made before any is replaced, so a failed allocation leaves
+    // the set-up whole.
+    std::vector<double> current(n), length(n), re(n), im(n);
+    PulseCount = count;
+    Current.swap(current);
+    PulseLength.swap(length);
+    ReE0.swap(re);
+    ImE0.swap(im);
 }
 
 double SoundingSetup::AmplitudeNanoVolt(int i) const {

@@ -5,6 +5,7 @@
 // cells shown for editing and the layered earth model. Units inside are SI
 // (T, rad, s, A, m, V); the files and dialogs convert at their edges.
 #include "engine/KorBase.h"
+#include "engine/TZELT.h"
 
 #include <array>
 #include <cstdint>
@@ -13,8 +14,8 @@
 
 namespace zelt {
 
-constexpr int kMaxPulses = 100;      // what the forward model and the phase buffers hold
-// kMaxLayers (128, the earth model record's tables) comes with KorBase.
+// kMaxPulses (100, what the forward model and the phase buffers hold) comes
+// with TZELT, kMaxLayers (128, the earth model record's tables) with KorBase.
 constexpr int kMaxDepthCells = 100;  // size of DZ
 constexpr double kPi = 3.14159265358979323846;
 
@@ -27,6 +28,7 @@ struct SoundingSetup {
 
     // Sets PulseCount and makes the four pulse arrays that size, all zero: the
     // caller fills Current and PulseLength, and E0 stays zero until computed or read.
+    // When the arrays cannot be made, nothing is changed (std::bad_alloc).
     void ReplacePulseArrays(int count);
 
     // Pulse moment q = current × pulse length × 1000, in A·ms.

@@ -75,11 +75,23 @@ QStringList NameFilters(const QString& filter) {
     return result;
 }
 
+int FilterIndexOf(const QString& filter, const QString& fileName) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QString name = QFileInfo(fileName).fileName();
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (QDir::match(patterns, name)) return i / 2 + 1;
+    }
+    return 0;
+}
+
 bool TFileDialog::Execute(QWidget* owner) {
     QString initial = FileName.isEmpty() ? InitialDir : FileName;
-    QString path = g_dialogs->File(owner, save_, Title, Filter, initial);
+    int index = FilterIndex;
+    QString path = g_dialogs->File(owner, save_, Title, Filter, initial, index);
     if (path.isEmpty()) return false;
     FileName = path;
+    FilterIndex = index;
     QString folder = QFileInfo(path).absolutePath();
     QDir::setCurrent(folder);
     return true;
@@ -131,13 +143,18 @@ void DialogHook::Exception(const QString& message) {
 }
 
 QString DialogHook::File(QWidget* owner, bool save, const QString& title, const QString& filter,
-                         const QString& initialPath) {
+                         const QString& initialPath, int& filterIndex) {
     QFileDialog dialog(OwnerOrActive(owner), title, initialPath);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters = NameFilters(filter);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0) filterIndex = chosen + 1;
     return dialog.selectedFiles().front();
 }
 

@@ -44,6 +44,8 @@ void OpenAddress(const QUrl& address);
 class TFileDialog {
 public:
     QString Filter;
+    // The filter entry (from 1) shown first and, after Execute, the one chosen.
+    int FilterIndex = 1;
     QString FileName;   // the chosen path after Execute
     QString Title;
     QString InitialDir;
@@ -69,6 +71,8 @@ public:
 
 // The old filter text as a Qt name filter list.
 QStringList NameFilters(const QString& filter);
+// The first filter entry (from 1) whose patterns match the file's name; 0 for none.
+int FilterIndexOf(const QString& filter, const QString& fileName);
 
 // What the functions above ask of the person at the screen. The default shows
 // real Qt dialogs; tests install a recorder (platform/qt/TestDriver.h).
@@ -79,9 +83,10 @@ public:
                         MsgButtons buttons, MsgIcon icon);
     virtual bool Input(const QString& caption, const QString& prompt, QString& value);
     virtual void Exception(const QString& message);
-    // Returns the chosen path, or an empty text on Cancel.
+    // Returns the chosen path, or an empty text on Cancel. filterIndex (from 1):
+    // the entry shown first and, when a file is chosen, the entry it was chosen under.
     virtual QString File(QWidget* owner, bool save, const QString& title, const QString& filter,
-                         const QString& initialPath);
+                         const QString& initialPath, int& filterIndex);
     virtual void Address(const QUrl& address);
 };
 

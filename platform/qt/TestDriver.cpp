@@ -102,12 +102,19 @@ void DialogRecorder::Exception(const QString& message) {
 }
 
 QString DialogRecorder::File(QWidget* owner, bool save, const QString& title, const QString& filter,
-                             const QString& initialPath) {
+                             const QString& initialPath, int& filterIndex) {
     records.push_back({save ? Kind::SaveFile : Kind::OpenFile, title, filter, initialPath, MsgButtons::OKCancel,
-                       MsgIcon::None, owner});
+                       MsgIcon::None, owner, filterIndex});
     if (fileAnswers.empty()) return QString();
     QString answer = fileAnswers.front();
     fileAnswers.pop_front();
+    if (answer.isEmpty()) return answer;
+    if (!filterAnswers.empty()) {
+        filterIndex = filterAnswers.front();
+        filterAnswers.pop_front();
+    } else if (int matching = FilterIndexOf(filter, answer)) {
+        filterIndex = matching;
+    }
     return answer;
 }
 

@@ -76,6 +76,7 @@ public:
         MsgButtons buttons = MsgButtons::OK;
         MsgIcon icon = MsgIcon::None;
         QWidget* owner = nullptr;
+        int filterIndex = 0;  // file dialogs: the filter entry shown first
     };
 
     DialogRecorder();
@@ -87,10 +88,13 @@ public:
     // Answers, taken in order. Message boxes: a modal result (when none is
     // queued, the first button's). Input boxes: a text for OK or nullopt for
     // Cancel (when none is queued, OK with the default). File dialogs: a path,
-    // or "" for Cancel (when none is queued, Cancel).
+    // or "" for Cancel (when none is queued, Cancel); the filter entry a file
+    // is chosen under comes from filterAnswers, or when none is queued it is
+    // the first entry matching the file's name, else the entry shown.
     std::deque<int> messageAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> fileAnswers;
+    std::deque<int> filterAnswers;
 
     // Texts of the records of one kind, in order.
     QStringList Texts(Kind kind) const;
@@ -102,7 +106,7 @@ public:
     bool Input(const QString& caption, const QString& prompt, QString& value) override;
     void Exception(const QString& message) override;
     QString File(QWidget* owner, bool save, const QString& title, const QString& filter,
-                 const QString& initialPath) override;
+                 const QString& initialPath, int& filterIndex) override;
     void Address(const QUrl& address) override;
 };
 

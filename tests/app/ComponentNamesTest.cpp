@@ -1,6 +1,7 @@
 // The designed component names are the Qt object names of the controls, so a
 // test or a style sheet can find each control by the name the design gives it.
 #include "app/AboutZELT.h"
+#include "app/InProce.h"
 #include "app/InvP.h"
 #include "app/OccamModel.h"
 #include "app/Parameter.h"
@@ -37,6 +38,7 @@ TEST(ComponentNamesTest, EveryDesignedComponentCarriesItsName) {
         {[] { return new TPulseSetForm(nullptr); }, {"iQ", "IQUD", "IMode", "MinI", "MaxI", "Button1", "Button2"}},
         {[] { return new TOccamModelForm(nullptr); }, {"Mode"}},
         {[] { return new TAboutZELT(nullptr); }, {"PageControl1", "Label3"}},
+        {[] { return new TInCal(nullptr); }, {"Label1", "Label2", "Timer1", "Label3"}},
         {[] { return new TCalculateHrHzForm(nullptr, 50, zelt::KorBase(), 1, 2000); },
          {"LSize", "LCurrent", "Direction", "Type", "EditR", "EditZ", "Grid", "BitBtn1", "BitBtn3", "BitBtn4",
           "BitBtn2", "Exit", "Caculatehrhz", "ShowModel", "Save"}},

@@ -2,6 +2,7 @@
 // texts fit them at the font in use. With ZELT_SHOTS_DIR set, the renderings
 // are saved there as PNG files for a look by eye.
 #include "app/AboutZELT.h"
+#include "app/InProce.h"
 #include "app/InvP.h"
 #include "app/OccamModel.h"
 #include "app/Parameter.h"
@@ -113,6 +114,13 @@ TEST(ScreenshotsTest, EveryDialogFitsItsTexts) {
          [] {
              auto* f = new TAboutZELT(nullptr);
              f->PageControl1->setCurrentIndex(3);
+             return f;
+         }},
+        {"InProce",
+         [] {
+             auto* f = new TInCal(nullptr);
+             f->Label1->setText("In inversing Surface NMR response.");
+             f->Label3->setText(TInCal::ElapsedText(12345));
              return f;
          }},
         {"hrhz",

@@ -98,6 +98,35 @@ TEST_F(FileDialogTest, ChosenFileFolderBecomesTheWorkingDirectory) {
     EXPECT_EQ(dialogs.records[2].kind, Kind::SaveFile);
 }
 
+// The filter entry a file is chosen under: shown first as set, then the one
+// the user took (here: the one matching the name, or the recorder's answer);
+// Cancel leaves it alone.
+TEST_F(FileDialogTest, FilterEntryFollowsTheChoice) {
+    const QString filter = "model data(*.mod)|*.mod|Surface NMR data(*.MRS)|*.mrs|Text File(*.txt)|*.txt";
+    EXPECT_EQ(platform::FilterIndexOf(filter, "/a.b/run.MOD"), 1);
+    EXPECT_EQ(platform::FilterIndexOf(filter, "run.mrs"), 2);
+    EXPECT_EQ(platform::FilterIndexOf(filter, "run.ves"), 0);
+
+    platform::DialogRecorder dialogs;
+    const auto in = [this](const char* name) { return QString::fromStdString((dir_ / name).string()); };
+    dialogs.fileAnswers = {in("run.txt"), "", in("run.ves"), in("run.mod")};
+    platform::TOpenDialog open;
+    open.Filter = filter;
+    open.FilterIndex = 2;
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.FilterIndex, 3);
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.FilterIndex, 3);
+    dialogs.filterAnswers = {2};
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.FilterIndex, 2);  // the queued answer
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.FilterIndex, 1);
+    ASSERT_EQ(dialogs.records.size(), 4u);
+    EXPECT_EQ(dialogs.records[0].filterIndex, 2);
+    EXPECT_EQ(dialogs.records[1].filterIndex, 3);
+}
+
 TEST(DialogsTest, AddressesAreRecordedNotOpened) {
     platform::DialogRecorder dialogs;
     platform::OpenAddress(QUrl("https://zelt.example.org/"));

@@ -1,0 +1,81 @@
+#pragma once
+// A chart as the program's windows use it: a title, a bottom and a left value
+// axis with titles, line and point series, a foot text drawn inside the chart
+// (so a print or a copy carries it), automatic or fixed axis ranges, printing
+// on one page and copying as an image.
+#include <QChartView>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QPrinter>
+#include <QStringList>
+#include <QValueAxis>
+#include <QXYSeries>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class TChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit TChart(QWidget* parent);
+
+    QValueAxis* BottomAxis() const { return bottom_; }
+    QValueAxis* LeftAxis() const { return left_; }
+
+    // Attaches a series to the chart and to both axes.
+    void AddSeries(QXYSeries* series);
+
+    // An automatic axis spans the points of the visible series at every
+    // Refresh; a fixed one keeps the range it was given. Both start automatic.
+    void SetAutomatic(QValueAxis* axis, bool automatic);
+    bool Automatic(const QValueAxis* axis) const;
+    // Makes the axis fixed with this range.
+    void SetRange(QValueAxis* axis, double min, double max);
+
+    // The foot text, one entry a line, centred below the plot area.
+    void SetFoot(const QStringList& lines);
+    QStringList Foot() const { return foot_; }
+
+    // Fits the automatic axes to the points and repaints.
+    void Refresh();
+
+    // The chart drawn at its own size on a white background.
+    QImage Picture();
+    // Puts Picture() on the clipboard.
+    void CopyToClipboard();
+    // The whole chart on one page of the default printer, kept in proportion;
+    // false when there is no printer or the printer refuses the page.
+    bool Print();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceFoot();
+    // Sizes the chart to the view when it has not been laid out yet (a view
+    // never shown), so that a picture of it is complete.
+    void LayOut();
+
+    QValueAxis* bottom_;
+    QValueAxis* left_;
+    bool bottomAutomatic_ = true;
+    bool leftAutomatic_ = true;
+    QStringList foot_;
+    QGraphicsTextItem* footItem_;
+};
+
+// Adds (x, y) to a series at the place that keeps its points in ascending x; a
+// point goes after those with the same x.
+void AddSorted(QXYSeries* series, double x, double y);
+
+// What printing asks for: the default printer, or nullptr when there is none.
+// Tests install a source that gives a file printer or none, so no test prints.
+using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
+// Installs the source; an empty one restores the system's default printer.
+void SetPrinterSource(PrinterSource source);
+// The printer the source gives now (nullptr when none).
+std::unique_ptr<QPrinter> DefaultPrinter();
+
+}  // namespace platform

@@ -1,0 +1,439 @@
+// The main window's modelling commands: what each dialog shows, what OK
+// writes into the set-up, and that a refused or cancelled input leaves the
+// set-up as it was.
+#include "app/AboutZELT.h"
+#include "app/OccamModel.h"
+#include "app/Parameter.h"
+#include "app/SetPulse.h"
+#include "app/SoundingLimits.h"
+#include "app/ZSection.h"
+#include "app/config.h"
+#include "app/hrhz.h"
+#include "app/inputrange.h"
+#include "app/newmodel.h"
+#include "GridTexts.h"
+#include "MainWindowFixture.h"
+#include "SetupCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using Kind = platform::DialogRecorder::Kind;
+using zelt_test::ColumnTexts;
+using zelt_test::MainWindowTest;
+using zelt_test::RowTexts;
+using zelt_test::SameSetup;
+
+TEST_F(MainWindowTest, ConfigurationShowsTheSetupAndKeepsPulseMoments) {
+    zelt::SoundingSetup before = window->Setup;
+    platform::ModalDriver driver;
+    driver.ThenAs<TConfigForm>([](TConfigForm& f) {
+        EXPECT_EQ(f.EditD->text(), "50");
+        EXPECT_EQ(f.EditM->text(), "50000");
+        EXPECT_EQ(f.EditA->text(), "0");
+        EXPECT_EQ(f.EditTau->text(), "40.000");
+        platform::Press(f.BitBtn1);
+    });
+    window->ChangeConfig->trigger();
+    ASSERT_TRUE(driver.AllRun());
+    const zelt::SoundingSetup& s = window->Setup;
+    for (int i = 0; i < s.PulseCount; ++i) {
+        EXPECT_EQ(s.PulseLength[i], double(0.04f));
+        EXPECT_NEAR(s.PulseMoment(i), before.PulseMoment(i), 1e-15 * before.PulseMoment(i));
+    }
+
+    // New values: a 100 m loop, 48000 nT at 60 degrees, pulses of 20 ms with
+    // their moments kept (so twice the current).
+    driver.ThenAs<TConfigForm>([](TConfigForm& f) {
+        platform::Fill(f.EditD, "100");
+        platform::Fill(f.EditM, "48000");
+        platform::Fill(f.EditA, "60");
+        platform::Fill(f.EditTau, "20");
+        platform::Press(f.BitBtn1);
+    });
+    before = window->Setup;
+    window->ChangeConfig->trigger();
+    EXPECT_EQ(s.LoopRadius, 100);
+    EXPECT_DOUBLE_EQ(s.B0, 4.8e-5);
+    EXPECT_DOUBLE_EQ(s.Inclination, zelt::kPi / 3);
+    EXPECT_EQ(s.PulseLength[7], double(0.02f));
+    EXPECT_NEAR(s.Current[7], 2 * before.Current[7], 1e-6 * before.Current[7]);
+    EXPECT_TRUE(dialogs.records.empty());
+}
+
+// A pulse length of zero or below (also one that single precision makes 0),
+// a box without a number, or Cancel: nothing changes.
+TEST_F(MainWindowTest, ConfigurationRefusesAPulseLengthOfZeroOrBelow) {
+    struct Case {
+        const char* tau;
+        const char* radius;
+        bool ok;
+        Kind shown;
+    };
+    const Case cases[] = {
+        {"0", "70", true, Kind::Message},
+        {"-5", "70", true, Kind::Message},
+        {"1e-50", "70", true, Kind::Message},
+        {"40", "seventy", true, Kind::Exception},
+        {"20", "70", false, Kind::Message},
+    };
+    const zelt::SoundingSetup before = window->Setup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tau);
+        dialogs.records.clear();
+        platform::ModalDriver driver;
+        driver.ThenAs<TConfigForm>([&](TConfigForm& f) {
+            f.EditD->setText(c.radius);
+            f.EditTau->setText(c.tau);
+            platform::Press(c.ok ? f.BitBtn1 : f.BitBtn2);
+        });
+        window->ChangeConfig->trigger();
+        EXPECT_TRUE(SameSetup(window->Setup, before));
+        if (c.ok) {
+            ASSERT_EQ(dialogs.records.size(), 1u);
+            EXPECT_EQ(dialogs.records[0].kind, c.shown);
+        } else {
+            EXPECT_TRUE(dialogs.records.empty());
+        }
+    }
+}
+
+TEST_F(MainWindowTest, NoisePromptProposesTheLevelTruncated) {
+    struct Case {
+        double level;
+        const char* proposed;
+        std::optional<QString> answer;
+        double after;
+    };
+    const Case cases[] = {
+        {0, "0", "7.5", 7.5},
+        {12.7, "12", "12.7", 12.7},
+        {-3.7, "-3", std::nullopt, -3.7},
+        {-0.5, "0", "0", 0},
+    };
+    for (const Case& c : cases) {
+        dialogs.records.clear();
+        window->Setup.NoiseLevel = c.level;
+        dialogs.inputAnswers = {c.answer};
+        window->AddGaussianNoise1->trigger();
+        ASSERT_EQ(dialogs.records.size(), 1u);
+        EXPECT_EQ(dialogs.records[0].caption, "Surface NMR...");
+        EXPECT_EQ(dialogs.records[0].text, "Noise Level:");
+        EXPECT_EQ(dialogs.records[0].value, c.proposed);
+        EXPECT_EQ(window->Setup.NoiseLevel, c.after);
+    }
+    // An answer that is no number: the exception box, the level stays.
+    dialogs.inputAnswers = {QString("loud")};
+    window->AddGaussianNoise1->trigger();
+    EXPECT_EQ(dialogs.Texts(Kind::Exception).size(), 1);
+    EXPECT_EQ(window->Setup.NoiseLevel, 0);
+}
+
+// The pulse command's currents: linear and logarithmic series, one pulse
+// (the minimum current), and the refusals.
+TEST_F(MainWindowTest, PulseCommandSetsTheCurrentSeries) {
+    const auto linear = [](int n, double lo, double hi) {
+        std::vector<double> v;
+        for (int i = 0; i < n; ++i) v.push_back(i * (hi - lo) / (n - 1) + lo);
+        return v;
+    };
+    const auto logarithmic = [](int n, double lo, double hi) {
+        std::vector<double> v;
+        for (int i = 0; i < n; ++i) v.push_back(lo * std::pow(hi / lo, double(i) / (n - 1)));
+        return v;
+    };
+    struct Case {
+        const char* name;
+        int count;
+        int mode;  // 0 linear, 1 logarithmic
+        const char* min;
+        const char* max;
+        std::vector<double> currents;  // empty: refused with a message
+    };
+    const Case cases[] = {
+        {"linear", 20, 0, "3", "200", linear(20, 3, 200)},
+        {"logarithmic", 20, 1, "3", "200", logarithmic(20, 3, 200)},
+        {"linear from zero", 5, 0, "0", "8", {0, 2, 4, 6, 8}},
+        {"one linear pulse", 1, 0, "3", "200", {3}},
+        {"one logarithmic pulse", 1, 1, "7", "200", {7}},
+        {"logarithmic from zero", 20, 1, "0", "200", {}},
+        {"logarithmic below zero", 20, 1, "3", "-200", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.records.clear();
+        const zelt::SoundingSetup before = window->Setup;
+        platform::ModalDriver driver;
+        driver.ThenAs<TPulseSetForm>([&](TPulseSetForm& f) {
+            f.IQUD->SetPosition(c.count);
+            f.IMode->SetItemIndex(c.mode);
+            platform::Fill(f.MinI, c.min);
+            platform::Fill(f.MaxI, c.max);
+            platform::Press(f.Button1);
+        });
+        window->ResetPulseParameter1->trigger();
+        EXPECT_NE(PulseSetForm, nullptr);
+        const zelt::SoundingSetup& s = window->Setup;
+        if (c.currents.empty()) {
+            EXPECT_EQ(dialogs.Texts(Kind::Message).size(), 1);
+            EXPECT_TRUE(SameSetup(s, before));
+            continue;
+        }
+        EXPECT_TRUE(dialogs.records.empty());
+        ASSERT_EQ(s.PulseCount, c.count);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_NEAR(s.Current[i], c.currents[i], 1e-13 * c.currents.back()) << i;
+            EXPECT_EQ(s.PulseLength[i], 0.04);
+        }
+        EXPECT_EQ(s.Current[0], c.currents[0]);
+    }
+    // Cancel changes nothing.
+    const zelt::SoundingSetup before = window->Setup;
+    platform::ModalDriver driver;
+    driver.ThenAs<TPulseSetForm>([](TPulseSetForm& f) { platform::Press(f.Button2); });
+    window->ResetPulseParameter1->trigger();
+    EXPECT_TRUE(SameSetup(window->Setup, before));
+}
+
+// New model takes the dialog's model and loop, and makes 20 pulses from 3 A
+// to 200 A; the charts keep the old curve.
+TEST_F(MainWindowTest, NewModelTakesTheDialogAndTwentyPulses) {
+    window->CalculateE0->trigger();
+    platform::ModalDriver driver;
+    driver.ThenAs<TNewForm>([](TNewForm& f) {
+        f.RN->ClickUp();
+        f.RH->SetRowTexts(2, {"2", "1e5", "0"});
+        f.WH->SetRowTexts(1, {"1", "0.25", "5", "12"});
+        platform::Fill(f.MAG, "48000");
+        platform::Fill(f.DEC, "30");
+        platform::Fill(f.LOOPR, "40");
+        platform::Press(f.Button1);
+    });
+    window->ToolButton3->defaultAction()->trigger();
+    ASSERT_TRUE(driver.AllRun());
+    EXPECT_EQ(NewForm->parent(), window.get());
+    const zelt::SoundingSetup& s = window->Setup;
+    EXPECT_EQ(s.LoopRadius, 40);
+    EXPECT_DOUBLE_EQ(s.B0, 4.8e-5);
+    EXPECT_DOUBLE_EQ(s.Inclination, zelt::kPi / 6);
+    EXPECT_EQ(s.Model.nRes, 2);
+    EXPECT_EQ(s.Model.rho[0], 100);
+    EXPECT_EQ(s.Model.h[0], 100);
+    EXPECT_EQ(s.Model.rho[1], 1e5);
+    EXPECT_EQ(s.Model.nWater, 1);
+    EXPECT_EQ(s.Model.water[0], 0.25);
+    EXPECT_EQ(s.Model.thick[0], 5);  // column "H"
+    EXPECT_EQ(s.Model.ztop[0], 12);  // column "D"
+    ASSERT_EQ(s.PulseCount, 20);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_NEAR(s.Current[i], 3 * std::pow(200.0 / 3, i / 19.0), 1e-12 * 200);
+        EXPECT_EQ(s.PulseLength[i], 0.04);
+    }
+    EXPECT_EQ(window->Series1->count(), 60);
+
+    // Cancel: nothing changes.
+    const zelt::SoundingSetup before = window->Setup;
+    driver.ThenAs<TNewForm>([](TNewForm& f) { platform::Press(f.Button2); });
+    window->ToolButton3->defaultAction()->trigger();
+    EXPECT_TRUE(SameSetup(window->Setup, before));
+}
+
+TEST_F(MainWindowTest, LayerTablesShowAndTakeTheLayers) {
+    platform::ModalDriver driver;
+    driver.ThenAs<TParameterForm>([](TParameterForm& f) {
+        EXPECT_TRUE(f.Load->isVisibleTo(&f));
+        EXPECT_EQ(f.ResOrWater->text(), "ResisLayerNumber:");
+        EXPECT_EQ(f.Edit1->text(), "1");
+        EXPECT_EQ(f.LayerLimit(), MaxResistivityLayers);
+        EXPECT_EQ(RowTexts(f.StringGrid1, 0), (QStringList{"", "Res", "Thick"}));
+        EXPECT_EQ(RowTexts(f.StringGrid1, 1), (QStringList{"1", "100000", "100"}));
+        platform::Fill(f.Edit1, "2");
+        f.StringGrid1->SetRowTexts(2, {"2", "30", "0"});
+        platform::Press(f.BitBtn1);
+    });
+    window->ChangeRES->trigger();
+    const zelt::KorBase& m = window->Setup.Model;
+    EXPECT_EQ(m.nRes, 2);
+    EXPECT_EQ(m.rho[0], 1e5);
+    EXPECT_EQ(m.rho[1], 30);
+    EXPECT_EQ(m.h[1], 0);
+
+    driver.ThenAs<TParameterForm>([](TParameterForm& f) {
+        EXPECT_FALSE(f.Load->isVisibleTo(&f));
+        EXPECT_EQ(f.ResOrWater->text(), "WaterLayerNumber:");
+        EXPECT_EQ(f.LayerLimit(), MaxWaterLayers);
+        EXPECT_EQ(f.StringGrid1->ColCount(), 4);
+        EXPECT_EQ(f.StringGrid1->DefaultColWidth(), int(f.StringGrid1->width() * 0.99 / 4));
+        EXPECT_EQ(RowTexts(f.StringGrid1, 0), (QStringList{"", "Water", "Depth", "Thick"}));
+        EXPECT_EQ(RowTexts(f.StringGrid1, 1), (QStringList{"1", "0.3", "20", "10"}));
+        f.StringGrid1->SetRowTexts(1, {"1", "0.15", "25", "5"});
+        platform::Press(f.BitBtn1);
+    });
+    window->ChageWater->trigger();
+    EXPECT_EQ(m.nWater, 1);
+    EXPECT_EQ(m.water[0], 0.15);
+    EXPECT_EQ(m.ztop[0], 25);
+    EXPECT_EQ(m.thick[0], 5);
+    EXPECT_TRUE(dialogs.records.empty());
+}
+
+// Abort, a count beyond the table's limit typed without leaving the box, and
+// a cell without a number: the model stays.
+TEST_F(MainWindowTest, LayerTablesRefuseBadInput) {
+    struct Case {
+        const char* name;
+        QAction* command;
+        QString count;
+        QString cell;
+        bool accept;
+        int messages;
+        int exceptions;
+    };
+    const Case cases[] = {
+        {"abort", window->ChangeRES, "1", "5", false, 0, 0},
+        {"ten water layers", window->ChageWater, "10", "5", true, 1, 0},
+        {"no number", window->ChageWater, "1", "deep", true, 0, 1},
+        {"missing row", window->ChangeRES, "2", "5", true, 0, 1},
+    };
+    const zelt::SoundingSetup before = window->Setup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.records.clear();
+        platform::ModalDriver driver;
+        driver.ThenAs<TParameterForm>([&](TParameterForm& f) {
+            f.Edit1->setText(c.count);
+            f.StringGrid1->SetCell(2, 1, c.cell);
+            platform::Press(c.accept ? f.BitBtn1 : f.BitBtn2);
+        });
+        c.command->trigger();
+        EXPECT_TRUE(SameSetup(window->Setup, before));
+        EXPECT_EQ(dialogs.Texts(Kind::Message).size(), c.messages);
+        EXPECT_EQ(dialogs.Texts(Kind::Exception).size(), c.exceptions);
+    }
+}
+
+TEST_F(MainWindowTest, RangeDialogSetsThePhaseAxis) {
+    platform::ModalDriver driver;
+    // The window does not fill the boxes from the axis (-50 … 400).
+    driver.ThenAs<TOKBottomDlg>([](TOKBottomDlg& f) {
+        EXPECT_EQ(QStringList({f.dEdit->text(), f.uEdit->text()}), QStringList({"0", "350"}));
+        platform::Fill(f.uEdit, "300");
+        platform::Fill(f.dEdit, "-10");
+        platform::Press(f.OKBtn);
+    });
+    window->ChangRange->trigger();
+    EXPECT_EQ(window->FIChart->LeftAxis()->min(), -10);
+    EXPECT_EQ(window->FIChart->LeftAxis()->max(), 300);
+    EXPECT_FALSE(window->FIChart->Automatic(window->FIChart->LeftAxis()));
+
+    // A maximum not above the minimum is refused.
+    driver.ThenAs<TOKBottomDlg>([](TOKBottomDlg& f) {
+        f.uEdit->setText("-30");
+        platform::Press(f.OKBtn);
+    });
+    window->ChangRange->trigger();
+    EXPECT_EQ(dialogs.Texts(Kind::Message).size(), 1);
+    EXPECT_EQ(window->FIChart->LeftAxis()->max(), 300);
+}
+
+// The depth cells as shown, rounded to 0.1 m, go back to a forward model
+// whose E0 is drawn.
+TEST_F(MainWindowTest, DepthCellsAreShownRoundedAndComputed) {
+    platform::ModalDriver driver;
+    driver.ThenAs<TSetZForm>([](TSetZForm& f) {
+        ASSERT_EQ(f.SG->RowCount(), 77);
+        EXPECT_EQ(RowTexts(f.SG, 0), (QStringList{"#", "delZ"}));
+        EXPECT_EQ(RowTexts(f.SG, 1), (QStringList{"1", "4.0"}));
+        EXPECT_EQ(RowTexts(f.SG, 3), (QStringList{"3", "0.5"}));
+        EXPECT_EQ(RowTexts(f.SG, 76), (QStringList{"76", "1.9"}));
+        platform::Press(f.BitBtn1);
+    });
+    window->ResetZsection1->trigger();
+    ASSERT_TRUE(driver.AllRun());
+    EXPECT_TRUE(dialogs.records.empty());
+    const zelt::SoundingSetup& s = window->Setup;
+    EXPECT_EQ(s.ZCount, 76);
+    EXPECT_EQ(s.DZ[0], 4.0);
+    EXPECT_EQ(s.DZ[2], 0.5);
+    EXPECT_EQ(s.DZ[75], 1.9);  // 104/54 m shown as 1.9
+    EXPECT_EQ(SetZForm->parent(), window.get());
+    EXPECT_EQ(window->Series1->count(), 60);
+
+    // A negative thickness is refused; E0 and the charts stay.
+    const std::vector<double> re = s.ReE0;
+    driver.ThenAs<TSetZForm>([](TSetZForm& f) {
+        f.SG->SetCell(1, 3, "-1");
+        platform::Press(f.BitBtn1);
+    });
+    window->ResetZsection1->trigger();
+    EXPECT_EQ(dialogs.Texts(Kind::Message).size(), 1);
+    EXPECT_EQ(s.ReE0, re);
+}
+
+TEST_F(MainWindowTest, ConstraintModeFollowsTheDialog) {
+    platform::ModalDriver driver;
+    driver.ThenAs<TOccamModelForm>([](TOccamModelForm& f) {
+        EXPECT_EQ(f.Mode->ItemIndex(), 1);
+        f.Mode->SetItemIndex(0);
+        platform::Press(f.Button1);
+    });
+    window->ModelConstrains1->trigger();
+    EXPECT_EQ(window->Setup.ConstrainMode, 2);
+    EXPECT_EQ(OccamModelForm->parent(), window.get());
+    driver.ThenAs<TOccamModelForm>([](TOccamModelForm& f) {
+        EXPECT_EQ(f.Mode->ItemIndex(), 0);
+        f.Mode->SetItemIndex(1);
+        platform::Press(f.Button2);
+    });
+    window->ModelConstrains1->trigger();
+    EXPECT_EQ(window->Setup.ConstrainMode, 2);
+}
+
+// Cancel does nothing; a pulse index outside the pulses is refused; an answer
+// that is no integer means pulse 10.
+TEST_F(MainWindowTest, AccuracyCheckRefusesAPulseIndexOutsideThePulses) {
+    struct Case {
+        std::optional<QString> answer;
+        int messages;
+    };
+    const Case cases[] = {{std::nullopt, 0}, {QString("60"), 1}, {QString("-1"), 1}, {QString("abc"), 0},
+                          {QString("59"), 0}};
+    for (const Case& c : cases) {
+        dialogs.records.clear();
+        dialogs.inputAnswers = {c.answer};
+        window->CheckAitkenAccuracy1->trigger();
+        ASSERT_FALSE(dialogs.records.empty());
+        EXPECT_EQ(dialogs.records[0].caption, "Tessaro Hint...");
+        EXPECT_EQ(dialogs.records[0].text, QStringLiteral("检查脉冲强度脚标"));
+        EXPECT_EQ(dialogs.records[0].value, "10");
+        EXPECT_EQ(dialogs.Texts(Kind::Message).size(), c.messages);
+        if (c.answer == QString("60")) {
+            EXPECT_EQ(dialogs.Texts(Kind::Message).value(0),
+                      "There is no pulse with index 60: the pulses are numbered 0 to 59.");
+        }
+    }
+}
+
+// The loop-field dialog gets the loop, the first pulse's current and the
+// Larmor frequency with the single-precision gyromagnetic ratio.
+TEST_F(MainWindowTest, LoopFieldCheckGetsTheLoopAndTheLarmorFrequency) {
+    platform::ModalDriver driver;
+    driver.ThenAs<TCalculateHrHzForm>([this](TCalculateHrHzForm& f) {
+        EXPECT_EQ(f.LoopRadius, 50);
+        EXPECT_DOUBLE_EQ(f.LoopCurrent, 3);
+        EXPECT_EQ(f.Frequency, 267522000.0 * 5e-5 * (1 / (2 * zelt::kPi)));
+        EXPECT_EQ(f.Model.rho[0], 1e5);
+        EXPECT_EQ(f.parent(), window.get());
+    });
+    window->CheckHzandHr1->trigger();
+    driver.ThenAs<TAboutZELT>([](TAboutZELT& f) { EXPECT_EQ(f.parent(), nullptr); });
+    window->ToolButton15->defaultAction()->trigger();
+    EXPECT_TRUE(driver.AllRun());
+    EXPECT_EQ(driver.mismatched, 0);
+}
+
+}  // namespace
