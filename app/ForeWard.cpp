@@ -380,15 +380,17 @@ void TMainForm::BuildCharts() {
                 [this, c](const QPoint& at) { PopupMenu1->popup(c->mapToGlobal(at)); });
         return c;
     };
-    // A line series with round points; the old pointer sizes count from the
-    // centre, so a pointer of size 2 spans 5 pixels.
+    // A line series with round points. Pointer sizes count from the centre: a
+    // circle of size 2 has radius 2 (a line series' marker size is the
+    // radius), a square of size 3 spans 7 pixels (a scatter series' marker
+    // size is the side).
     const auto line = [](const char* name, const QString& title) {
         auto* s = new QLineSeries;
         s->setObjectName(QLatin1String(name));
         s->setName(title);
         s->setColor(Qt::red);
         s->setPointsVisible(true);
-        s->setMarkerSize(5);
+        s->setMarkerSize(2);
         return s;
     };
 
@@ -475,8 +477,17 @@ std::unique_ptr<TInCal> TMainForm::ShowProgress(const QString& taskText) {
         progress->Label1->update();
     }
     progress->Show();
+    // Beside the main window's right edge, level with its top; moved back onto
+    // the screen where that would put it off (beside a window that fills the
+    // screen it would not be seen).
     const QRect frame = frameGeometry();
-    progress->move(frame.x() + frame.width(), frame.y());
+    QRect place(QPoint(frame.x() + frame.width(), frame.y()), progress->frameGeometry().size());
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        place.moveRight(std::min(place.right(), area.right()));
+        place.moveBottom(std::min(place.bottom(), area.bottom()));
+    }
+    progress->move(place.topLeft());
     QCoreApplication::processEvents();
     return progress;
 }

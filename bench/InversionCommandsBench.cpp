@@ -20,31 +20,38 @@
 
 namespace {
 
-// The one application object of the benchmarks, on the offscreen platform
-// unless another is set.
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "zelt_bench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-}
-
 // A main window with the default sounding, its message boxes and prompts
-// answered by a recorder.
-struct Window {
+// answered by a recorder. It brings the application object up (offscreen
+// unless another platform is set) when none is running, and takes it down
+// with it, so other benchmarks of the program may make their own.
+class Window {
+public:
     Window() {
-        EnsureApplication();
+        if (!QCoreApplication::instance()) {
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            application_ = std::make_unique<QApplication>(argc_, argv_);
+        }
+        dialogs = std::make_unique<platform::DialogRecorder>();
+        driver = std::make_unique<platform::ModalDriver>();
         form = std::make_unique<TMainForm>();
         form->show();
         QCoreApplication::processEvents();
     }
     void RecalculateE0() {
         form->CalculateE0->trigger();
-        dialogs.records.clear();
+        dialogs->records.clear();
     }
-    platform::DialogRecorder dialogs;
-    platform::ModalDriver driver;
+
+private:
+    int argc_ = 1;
+    char name_[11] = "zelt_bench";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+
+public:
+    // Made after the application and gone before it, the window first.
+    std::unique_ptr<platform::DialogRecorder> dialogs;
+    std::unique_ptr<platform::ModalDriver> driver;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -60,7 +67,7 @@ void BM_InverseFreeSpaceCommand(benchmark::State& state) {
     Window window;
     const int method = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        AnswerInversionDialog(window.driver, method);
+        AnswerInversionDialog(*window.driver, method);
         window.form->InverseFreeSpace->trigger();
     }
     state.counters["fitted"] = window.form->Series3->count();
@@ -71,7 +78,7 @@ void BM_InverseOptimalAlfaCommand(benchmark::State& state) {
     Window window;
     const int method = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        AnswerInversionDialog(window.driver, method);
+        AnswerInversionDialog(*window.driver, method);
         window.form->InverseOptimalAlfa->trigger();
     }
 }
@@ -81,7 +88,7 @@ void BM_InverseConductivityOccamCommand(benchmark::State& state) {
     Window window;
     window.RecalculateE0();
     for (auto _ : state) window.form->InverseConductivityOccam->trigger();
-    state.counters["messages"] = window.dialogs.Shown().size();
+    state.counters["messages"] = window.dialogs->Shown().size();
 }
 BENCHMARK(BM_InverseConductivityOccamCommand)->Unit(benchmark::kMillisecond);
 

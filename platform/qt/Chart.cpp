@@ -1,6 +1,7 @@
 #include "platform/qt/Chart.h"
 
 #include <QClipboard>
+#include <QGraphicsLayout>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -47,6 +48,16 @@ bool DataRange(const QChart* chart, bool alongX, double& lo, double& hi) {
     return lo <= hi;
 }
 
+// 1, 2 or 5 times a power of ten, the smallest such step not below `step`.
+double RoundStep(double step) {
+    if (!(step > 0) || !std::isfinite(step)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= step) return factor * power;
+    }
+    return 10 * power;
+}
+
 }  // namespace
 
 TChart::TChart(QWidget* parent) : QChartView(new QChart, parent) {
@@ -54,9 +65,12 @@ TChart::TChart(QWidget* parent) : QChartView(new QChart, parent) {
     setRenderHint(QPainter::Antialiasing);
     QChart* c = chart();
     c->legend()->hide();
+    // The chart's background fills the view; the margins lie inside it.
+    c->layout()->setContentsMargins(0, 0, 0, 0);
     c->setMargins(QMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin));
     bottom_ = new QValueAxis;
     left_ = new QValueAxis;
+    for (QValueAxis* axis : {bottom_, left_}) axis->setLabelFormat("%g");
     c->addAxis(bottom_, Qt::AlignBottom);
     c->addAxis(left_, Qt::AlignLeft);
     footItem_ = new QGraphicsTextItem(c);
@@ -76,6 +90,7 @@ void TChart::AddSeries(QXYSeries* series) {
 
 void TChart::SetAutomatic(QValueAxis* axis, bool automatic) {
     (axis == bottom_ ? bottomAutomatic_ : leftAutomatic_) = automatic;
+    if (automatic) axis->setTickType(QValueAxis::TicksFixed);
 }
 
 bool TChart::Automatic(const QValueAxis* axis) const { return axis == bottom_ ? bottomAutomatic_ : leftAutomatic_; }
@@ -83,6 +98,11 @@ bool TChart::Automatic(const QValueAxis* axis) const { return axis == bottom_ ? 
 void TChart::SetRange(QValueAxis* axis, double min, double max) {
     SetAutomatic(axis, false);
     axis->setRange(min, max);
+    // A fixed range keeps its ends; the ticks fall on multiples of a round
+    // step, about eight of them.
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(RoundStep((max - min) / 8));
 }
 
 void TChart::SetFoot(const QStringList& lines) {

@@ -146,9 +146,9 @@ TEST_F(MainWindowTest, ChartsAndSeriesAsDesigned) {
         bool visible;
     };
     const Case cases[] = {
-        {w.Series1, w.E0Chart, QAbstractSeries::SeriesTypeLine, Qt::red, 5, true},
+        {w.Series1, w.E0Chart, QAbstractSeries::SeriesTypeLine, Qt::red, 2, true},
         {w.Series3, w.E0Chart, QAbstractSeries::SeriesTypeScatter, Qt::green, 7, false},
-        {w.Series2, w.FIChart, QAbstractSeries::SeriesTypeLine, Qt::red, 5, true},
+        {w.Series2, w.FIChart, QAbstractSeries::SeriesTypeLine, Qt::red, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.series->objectName().toStdString());
@@ -170,6 +170,9 @@ TEST_F(MainWindowTest, ChartsAndSeriesAsDesigned) {
 // model description.
 TEST_F(MainWindowTest, CalculateE0DrawsTheDefaultSounding) {
     TMainForm& w = *window;
+    // Room beside the window on the offscreen screen (800 pixels wide).
+    w.resize(400, 357);
+    w.move(w.screen()->availableGeometry().topLeft());
     int probes = 0;
     zelt_test::ComputationProbe probe([&] {
         if (probes++ > 0) return;
@@ -211,6 +214,16 @@ TEST_F(MainWindowTest, CalculateE0DrawsTheDefaultSounding) {
     EXPECT_TRUE(w.E0Chart->Foot().isEmpty());
     EXPECT_EQ(w.FIChart->Foot(),
               (QStringList{"Model Description", " Loop semidiameter is 50m", "Resist Layer has1 layers", "1 100000 100"}));
+}
+
+// Beside a window at the screen's right edge the progress window would be
+// off the screen: it is moved back onto it.
+TEST_F(MainWindowTest, ProgressWindowStaysOnTheScreen) {
+    const QRect area = window->screen()->availableGeometry();
+    window->move(area.right() - window->frameGeometry().width() + 1, area.top());
+    std::unique_ptr<TInCal> progress = window->ShowProgress("In inversing Surface NMR response.");
+    EXPECT_TRUE(area.contains(progress->frameGeometry()));
+    EXPECT_EQ(progress->Label1->text(), "In inversing Surface NMR response.");
 }
 
 TEST(ModelDescriptionTest, ListsTheLoopAndEveryResistivityLayer) {

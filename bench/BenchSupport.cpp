@@ -1,0 +1,7 @@
+#include "BenchSupport.h"
+
+namespace {
+
+const zelt_bench::RunInTemporaryDirectory runInTemporaryDirectory;
+
+}  // namespace
