@@ -4,6 +4,7 @@
 // change nothing.
 #include "app/ForeWard.h"
 
+#include "app/InProce.h"
 #include "app/InvP.h"
 #include "app/InversionFiles.h"
 #include "engine/TZELTOccam.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,11 +59,11 @@ protected:
     // Noise-free data the Occam inversions can fit: the default model under
     // 60 pulses of 3 A to 60 A (120 to 2400 A·ms, where E0 keeps its sign),
     // computed by Calculate E0(q).
-    void UseSyntheticSounding() {
+    void UseSyntheticSounding(int pulses = kSyntheticPulses) {
         zelt::SoundingSetup& s = Sounding();
-        s.ReplacePulseArrays(kSyntheticPulses);
-        for (int i = 0; i < kSyntheticPulses; ++i) {
-            s.Current[i] = std::exp(std::log(3.0) + i * std::log(20.0) / (kSyntheticPulses - 1));
+        s.ReplacePulseArrays(pulses);
+        for (int i = 0; i < pulses; ++i) {
+            s.Current[i] = std::exp(std::log(3.0) + i * std::log(20.0) / (pulses - 1));
             s.PulseLength[i] = 0.04;
         }
         window->CalculateE0->trigger();
@@ -410,6 +412,42 @@ TEST_F(InverseCommandsTest, LibraryOccamInvertsDataWithTheSetupsNoise) {
         noise += (noisy[i] - clean[i]) * (noisy[i] - clean[i]);
     }
     EXPECT_NEAR(10 * std::log10(signal / noise), 10.0, 2.0);
+}
+
+// ---- Progress window ------------------------------------------------------------
+
+// The free-space inversion and both Occam commands show the progress window
+// with their task text while the engine works; the search shows none.
+TEST_F(InverseCommandsTest, ProgressWindowWhileTheEngineWorks) {
+    UseSyntheticSounding(10);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool progress;
+    };
+    const Case cases[] = {
+        {"free space", [&] { RunFreeSpace(0); }, true},
+        {"search", [&] { RunSearch(0); }, false},
+        {"own Occam", [&] { RunOwnOccam(); }, true},
+        {"library Occam", [&] { window->TestOccam1->trigger(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList seen;  // the task texts shown while the engine processes messages
+        int probes = 0;
+        {
+            zelt_test::ComputationProbe probe([&] {
+                ++probes;
+                for (const TInCal* p : window->findChildren<TInCal*>()) {
+                    if (p->isVisible() && !seen.contains(p->Label1->text())) seen << p->Label1->text();
+                }
+            });
+            c.run();
+        }
+        EXPECT_GT(probes, 0);
+        EXPECT_EQ(seen, c.progress ? QStringList{"In inversing Surface NMR response."} : QStringList{});
+        EXPECT_TRUE(window->findChildren<TInCal*>().isEmpty());
+    }
 }
 
 // ---- Failures that change nothing ----------------------------------------------
