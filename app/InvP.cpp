@@ -1,5 +1,7 @@
 #include "app/InvP.h"
 
+TInverseParam* InverseParam = nullptr;
+
 TInverseParam::TInverseParam(QWidget* owner) : TForm(owner) {
     setObjectName("InverseParam");
     setWindowTitle(QStringLiteral("反演控制参数"));

@@ -21,3 +21,6 @@ public:
     platform::TButton* BitBtn1;
     platform::TButton* BitBtn2;
 };
+
+// The newest inversion dialog, kept by the main window until it goes.
+extern TInverseParam* InverseParam;
