@@ -691,7 +691,7 @@ void TMainForm::ToolButton3Click() {
     // 20 pulses of 0.04 s, from 3 A to 200 A in equal ratios. E0 is undefined
     // until it is computed again; the charts keep the old curve.
     std::vector<double> currents(20);
-    for (int i = 0; i < 20; ++i) currents[i] = std::exp(std::log(3.0) + i * std::log(66.66666666666667) / 19);
+    for (int i = 0; i < 20; ++i) currents[i] = zelt::LogSpacedCurrent(3.0, 66.66666666666667, i, 20);
     try {
         SetPulses(currents);
     } catch (const std::bad_alloc&) {
@@ -747,7 +747,7 @@ void TMainForm::ResetPulseParameter1Click() {
     // One pulse takes the minimum current.
     std::vector<double> currents(n, lo);
     for (int i = 1; i < n; ++i) {
-        currents[i] = logarithmic ? std::exp(std::log(lo) + i * std::log(hi / lo) / (n - 1))
+        currents[i] = logarithmic ? zelt::LogSpacedCurrent(lo, hi / lo, i, n)
                                   : i * (hi - lo) / (n - 1) + lo;
     }
     SetPulses(currents);

@@ -26,9 +26,13 @@ SoundingSetup::SoundingSetup() {
 
     ReplacePulseArrays(60);
     for (int i = 0; i < PulseCount; ++i) {
-        Current[i] = std::exp(std::log(3.0) + i * std::log(66.0) / (PulseCount - 1));
+        Current[i] = LogSpacedCurrent(3.0, 66.0, i, PulseCount);
         PulseLength[i] = 0.04;
     }
+}
+
+double LogSpacedCurrent(double first, double ratio, int i, int n) {
+    return std::exp(std::log(first) + i * std::log(ratio) / (n - 1));
 }
 
 void SoundingSetup::ReplacePulseArrays(int count) {

@@ -57,6 +57,10 @@ inline double ToDegrees(double radians) { return radians * 180 * (1 / kPi); }
 // The continuous phase of (ReE0[i], ImE0[i]) in radians for i = 0 … PulseCount − 1
 // by the forward model's phase rule; the entries from the rule's stopping point
 // on (a real part of zero) are left as they were.
+// Current i of n pulses spaced in equal ratios from `first`, the last being
+// `first` times `ratio`: exp(log(first) + i·log(ratio)/(n − 1)), n ≥ 2.
+double LogSpacedCurrent(double first, double ratio, int i, int n);
+
 void ComputePhases(const SoundingSetup& setup, double* phase);
 // The same into a new array whose entries from the stopping point on are 0.
 std::vector<double> ComputePhases(const SoundingSetup& setup);
