@@ -3,6 +3,7 @@
 // whose sensitivities and misfits the test sets.
 #include "engine/Inversion1D.h"
 #include "engine/TZELTOccam.h"
+#include "DefaultSounding.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
 
@@ -546,22 +547,18 @@ namespace {
 // amplitudes those of the default model (0.3 from 20 m to 30 m), at most 5
 // iterations towards a misfit of 0.01.
 TEST_F(Inversion1DTest, IdentityConstraintOnTheDefaultSoundingDecomposesEveryTrial) {
-    constexpr int kPulses = 60, kCells = 50;
+    constexpr int kCells = 50;
+    const zelt_test::DefaultSounding sounding;
+    const int kPulses = sounding.Pulses();
     std::vector<float> moments, observed;
-    std::vector<double> currents, lengths(kPulses, 0.04);
-    for (int i = 0; i < kPulses; ++i) {
-        currents.push_back(std::exp(std::log(3.0) + i * (std::log(198.0) - std::log(3.0)) / (kPulses - 1)));
-        moments.push_back(static_cast<float>(currents[i] * 0.04 * 1000));
-    }
     {
-        zelt::KorBase model;
-        model.nWater = 1;
-        model.water[0] = 0.3;
-        model.ztop[0] = 20;
-        model.thick[0] = 10;
-        zelt::TZELT forward(0.0, 5e-5, kPulses, currents.data(), lengths.data(), 50.0, model);
-        ASSERT_TRUE(forward.ForwardE0()) << forward.ErrorText();
-        for (int i = 0; i < kPulses; ++i) observed.push_back(static_cast<float>(std::abs(forward.E0[i]) * 1e9));
+        auto forward = sounding.Make();
+        ASSERT_TRUE(forward->ForwardE0()) << forward->ErrorText();
+        const std::vector<double> q = sounding.Moments();
+        for (int i = 0; i < kPulses; ++i) {
+            moments.push_back(static_cast<float>(q[i]));
+            observed.push_back(static_cast<float>(std::abs(forward->E0[i]) * 1e9));
+        }
     }
     std::vector<float> start(kCells, 0.1f);
     start.resize(2 * kCells, 2.0f);
