@@ -569,7 +569,9 @@ std::optional<std::vector<std::vector<double>>> EditLayers(bool resistivity, con
     form.Edit1->setText(QString::number(rows.size()));
     grid->SetColCount(columns);
     grid->SetRowCount(int(rows.size()) + 1);
-    if (!resistivity) grid->SetDefaultColWidth(int(grid->width() * 0.99 / columns));
+    // The water table's four columns share the grid's width within its frame
+    // and scroll bar, so none of them lies under the scroll bar.
+    if (!resistivity) grid->SetDefaultColWidth(grid->ClientWidth() / columns);
     grid->SetRowTexts(0, header);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QStringList texts{QString::number(i + 1)};

@@ -15,9 +15,12 @@
 #include "MainWindowFixture.h"
 #include "shell/SetupCompare.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -266,11 +269,22 @@ TEST_F(MainWindowTest, LayerTablesShowAndTakeTheLayers) {
         EXPECT_FALSE(f.Load->isVisibleTo(&f));
         EXPECT_EQ(f.ResOrWater->text(), "WaterLayerNumber:");
         EXPECT_EQ(f.LayerLimit(), MaxWaterLayers);
-        EXPECT_EQ(f.StringGrid1->ColCount(), 4);
-        EXPECT_EQ(f.StringGrid1->DefaultColWidth(), int(f.StringGrid1->width() * 0.99 / 4));
-        EXPECT_EQ(RowTexts(f.StringGrid1, 0), (QStringList{"", "Water", "Depth", "Thick"}));
-        EXPECT_EQ(RowTexts(f.StringGrid1, 1), (QStringList{"1", "0.3", "20", "10"}));
-        f.StringGrid1->SetRowTexts(1, {"1", "0.15", "25", "5"});
+        platform::TStringGrid* grid = f.StringGrid1;
+        EXPECT_EQ(grid->ColCount(), 4);
+        EXPECT_EQ(RowTexts(grid, 0), (QStringList{"", "Water", "Depth", "Thick"}));
+        EXPECT_EQ(RowTexts(grid, 1), (QStringList{"1", "0.3", "20", "10"}));
+        // The four columns fit beside the scroll bar: editing "Thick" scrolls
+        // nothing, the layer numbers stay in view.
+        QCoreApplication::processEvents();
+        EXPECT_LE(4 * grid->DefaultColWidth(), grid->viewport()->width());
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        grid->setFocus();
+        grid->SetCurrent(3, 1);
+        grid->editItem(grid->item(0, 3));
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(grid->item(0, 0))));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(grid->item(0, 3))));
+        grid->SetRowTexts(1, {"1", "0.15", "25", "5"});
         platform::Press(f.BitBtn1);
     });
     window->ChageWater->trigger();
