@@ -462,7 +462,11 @@ void TMainForm::RefreshCharts() {
     }
     E0Chart->Refresh();
     FIChart->Refresh();
-    FIChart->SetFoot(ModelDescription(Setup));
+    // The layer lines share the foot's bounded room; those that do not fit
+    // are counted in a last line.
+    const QStringList description = ModelDescription(Setup);
+    FIChart->SetFoot(description.mid(0, ModelDescriptionHeading), description.mid(ModelDescriptionHeading),
+                     "... and %1 more layers");
 }
 
 std::unique_ptr<zelt::TZELT> TMainForm::NewForwardModel() const { return zelt::NewForwardModel(Setup); }
