@@ -477,18 +477,21 @@ std::unique_ptr<TInCal> TMainForm::ShowProgress(const QString& taskText) {
         progress->Label1->setText(taskText);
         progress->Label1->update();
     }
-    progress->Show();
-    // Beside the main window's right edge, level with its top; moved back onto
-    // the screen where that would put it off (beside a window that fills the
-    // screen it would not be seen).
+    // Beside the main window's right edge, frame level with frame; moved back
+    // onto the screen where that would put it off (beside a window that fills
+    // the screen it would not be seen). Its frame is taken to be as wide as
+    // the main window's, which it is not yet known to be before it shows.
     const QRect frame = frameGeometry();
-    QRect place(QPoint(frame.x() + frame.width(), frame.y()), progress->frameGeometry().size());
+    const QRect client = geometry();
+    const QMargins decoration(client.left() - frame.left(), client.top() - frame.top(),
+                              frame.right() - client.right(), frame.bottom() - client.bottom());
+    QRect place(QPoint(frame.right() + 1, frame.top()), progress->size().grownBy(decoration));
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         place.moveRight(std::min(place.right(), area.right()));
         place.moveBottom(std::min(place.bottom(), area.bottom()));
     }
-    progress->move(place.topLeft());
+    progress->ShowAt(place.topLeft());
     QCoreApplication::processEvents();
     return progress;
 }
