@@ -37,8 +37,9 @@ bool WriteModelFile(const std::string& chosenName, const SoundingSetup& setup);
 // Reads a control file: the field, the angle and the loop radius replace the
 // set-up's; every pulse keeps its moment and takes the file's pulse length
 // (rounded to single precision). A second line without "地面核磁共振", a fourth
-// line with fewer than six fields or a pulse length that is not positive shows
-// "打开数据文件失败!\n文件数据格式不一致." (caption "Tessaro提示...", error icon).
+// line with fewer than six fields, a pulse length that is not positive or that
+// single precision cannot hold, or a pulse whose current would then overflow
+// shows "打开数据文件失败!\n文件数据格式不一致." (caption "Tessaro提示...", error icon).
 // A field that is no number raises platform::EConvertError. False when nothing
 // changed; a file that cannot be opened is skipped silently.
 bool ReadControlFile(std::istream& in, SoundingSetup& setup);
