@@ -7,8 +7,6 @@
 namespace zelt {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // An impedance of exactly zero (f = 0) would make every reflection factor 0/0;
 // a tiny real part keeps them 0 and changes nothing measurable otherwise.
 constexpr double kImpedanceFloor = 1e-16;

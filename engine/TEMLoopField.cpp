@@ -18,7 +18,6 @@
 namespace zelt {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kOrderRelTol = 1e-6;  // agreement of two successive orders
 constexpr double kOrderAbsTol = 1e-7;
 

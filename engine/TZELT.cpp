@@ -12,8 +12,6 @@
 namespace zelt {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfGyromagnetic = 1.33761e8;  // the co-rotating half of a linear field
 constexpr int kCellsPerWaterLayer = 11;          // a gap cell and ten cells in the layer
 constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
 

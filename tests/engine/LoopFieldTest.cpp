@@ -14,7 +14,7 @@ using zelt::KorBase;
 using zelt::TEMLoop;
 using Complex = std::complex<double>;
 
-constexpr double kPi = 3.141592653589793;
+using zelt::kPi;
 constexpr double kRadius = 50.0;
 // What the transforms reach on the reference points below (within a few 1e-8).
 constexpr double kFieldTol = 2e-7;

@@ -16,7 +16,7 @@ using zelt::KorBase;
 using zelt::TEMLoop;
 using Complex = std::complex<double>;
 
-constexpr double kPi = 3.141592653589793;
+using zelt::kPi;
 
 using zelt_test::Layers;
 

@@ -24,7 +24,7 @@ using zelt::KorBase;
 using zelt::TZELT;
 using Complex = std::complex<double>;
 
-constexpr double kPi = 3.141592653589793;
+using zelt::kPi;
 
 using Sounding = zelt_test::DefaultSounding;
 
@@ -290,7 +290,7 @@ TEST_F(TZELTTest, UniformVerticalFieldGivesTheClosedFormKernel) {
     t->KernelFromField();
     const double area = 200.0 * 200.0 / 2 * 2 * kPi;
     for (int q : {0, 30, 59}) {
-        const double theta = 1.33761e8 * zelt::Mu0 * t->pulseCurrent[q] * t->tau[q];
+        const double theta = zelt::kHalfGyromagnetic * zelt::Mu0 * t->pulseCurrent[q] * t->tau[q];
         const Complex want = zelt::Mu0 * std::sin(theta) * area;
         EXPECT_LE(std::abs(t->K[q][40] - want), 2e-6 * zelt::Mu0 * area) << q;
     }
@@ -418,7 +418,7 @@ TEST_F(TZELTTest, SmallPulseMomentsReachTheSmallAngleLimit) {
         double rMid[45], zMid[100];
         zelt::CellMidPoints(t->dr.data(), 45, rMid);
         zelt::CellMidPoints(t->dz.data(), t->nZ, zMid);
-        const double g = 1.33761e8 * zelt::Mu0, si = std::sin(incl), ci = std::cos(incl);
+        const double g = zelt::kHalfGyromagnetic * zelt::Mu0, si = std::sin(incl), ci = std::cos(incl);
         Complex limit = 0.0;
         for (int z = 0; z < t->nZ; ++z) {
             Complex radial = 0.0;
