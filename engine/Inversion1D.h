@@ -197,6 +197,41 @@ public:
     std::ostringstream message;
 
 private:
+    // The work areas of one run, freed when it returns: the augmented system
+    // (R × M) and its factors U (R × R) and V (M × M), the data rows G (N × M),
+    // the pseudo-inverse X (M × R), the trial model and the model of the step
+    // control's last pass.
+    struct Workspace {
+        Workspace(int constraintType, int n, int m)
+            : type(constraintType), N(n), M(m), R(AugmentedRows(constraintType, n, m)),
+              A(R * M), U(R * R), V(M * M), G(N * M), X(M * R), m(M), lastPass(M) {}
+        int type, N, M, R;
+        std::vector<float> A, U, V, G, X, m, lastPass;
+    };
+
+    // The sensitivity rows G and the right-hand side at the model now held.
+    void Linearise(Workspace& work);
+    // The 49 trial factors, each solved; their factors and misfits into the
+    // lists; the index of the chosen one, or −1 when a solve failed.
+    int SweepFactors(Workspace& work, double* factor, double* misfit);
+    // The choice and the trials of this iteration into "alfa.txt".
+    void WriteChoice(DiagnosticFile& alfa, const double* factor, const double* misfit, int chosen) const;
+    // One solve with the factor alpha: the trial model into work.m and the
+    // forward model, its misfit into phi. False (the failure in the message)
+    // when the system cannot be solved.
+    bool SolveTrial(Workspace& work, double alpha, float& phi);
+    // Decomposes the system in `matrix` (the singular values left on its
+    // diagonal); the number of singular values of at least 1e-20, or −1 after
+    // a failed decomposition (0 and −1 leave their text in the message).
+    int Decompose(Workspace& work);
+    // X = V·Σ⁻¹·Uᵀ over the first k singular values.
+    void PseudoInverse(Workspace& work, int k);
+    // "ATA.txt", the resolution matrix X·G of this solve.
+    void WriteResolution(const Workspace& work) const;
+    // The step control after the re-solve whose misfit is phi; the misfit of
+    // the model it leaves set.
+    float ControlStep(Workspace& work, float phi, float phiPrevious);
+
     static std::string DataSizeError(int setCount, const int* counts);
     std::string ModelSizeError() const;
     // Notes a refused size or set-up (an empty reason is no refusal); always false.
@@ -302,109 +337,21 @@ void Inversion1D<F>::Occam(int type) {
 
     DiagnosticFile alfa("alfa.txt");
     alfa.Printf("     i       alfa        fi\n");
-
-    const int N = nData, M = nModel;
-    const int R = AugmentedRows(type, N, M);
-    // The run's work areas, freed on every return: the system and its factors,
-    // the data rows G, the pseudo-inverse X and the trial model.
-    std::vector<float> A(R * M), U(R * R), V(M * M), G(N * M), X(M * R), m(M), lastPass(M);
-    double factor[kOccamTrials + 1], misfit[kOccamTrials + 1];
+    Workspace work(type, nData, nModel);
     float phiPrevious = phi;
-
-    // One solve with the factor alpha: the trial model into m and the forward
-    // model, its misfit into phi. False (the failure in the message) when the
-    // system cannot be solved.
-    auto solve = [&](double alpha) {
-        platform::Host().ProcessMessages();
-        BuildSystem(type, alpha, G.data());
-        for (int r = 0; r < R; ++r) std::copy(matrix[r], matrix[r] + M, A.begin() + r * M);
-        if (MathClass::Svd(A.data(), R, M, U.data(), V.data(), kOccamSvdTolerance, std::max(R, M) + 1) < 0) {
-            Fail(occam_texts::kSvdFailed);
-            return false;
-        }
-        for (int r = 0; r < R; ++r) std::copy(A.begin() + r * M, A.begin() + (r + 1) * M, matrix[r]);
-        int k = 0;
-        for (int i = 0; i < std::min(R, M); ++i) {
-            if (matrix[i][i] >= 1e-20f) ++k;
-        }
-        if (k == 0) {
-            Fail(occam_texts::kRankZero);
-            return false;
-        }
-        // X = V·Σ⁻¹·Uᵀ over the k singular values kept (V holds Vᵀ, row l the
-        // l-th right singular vector).
-        for (int i = 0; i < M; ++i) {
-            for (int j = 0; j < R; ++j) {
-                float x = 0.0f;
-                for (int l = 0; l < k; ++l) {
-                    const float scaled = V[l * M + i] / matrix[l][l];
-                    x = x + scaled * U[j * R + l];
-                }
-                X[i * R + j] = x;
-            }
-        }
-        // The resolution matrix X·G: how the estimate of each water content
-        // mixes the true ones. Only the data rows carry G.
-        {
-            DiagnosticFile ata("ATA.txt");
-            if (ata.IsOpen()) {
-                for (int i = 0; i < M; ++i) {
-                    for (int j = 0; j < M; ++j) {
-                        float value = 0.0f;
-                        for (int l = 0; l < N; ++l) value = value + X[i * R + l] * G[l * M + j];
-                        ata.Printf("%9.1e", value);
-                    }
-                    ata.Printf("\n");
-                }
-            }
-        }
-        for (int i = 0; i < M; ++i) {
-            float x = 0.0f;
-            for (int l = 0; l < R; ++l) x = x + X[i * R + l] * rhs[l];
-            m[i] = x;
-        }
-        SetModel(m.data());
-        phi = Misfit();
-        return true;
-    };
-
     while (iteration <= maxIterations) {
-        CalcSensitivity();
-        for (int i = 0; i < N; ++i) std::copy(matrix[i], matrix[i] + M, G.begin() + i * M);
-        CalcRightHandSide();
-
-        std::fill(factor, factor + kOccamTrials + 1, 0.0);
-        std::fill(misfit, misfit + kOccamTrials + 1, 0.0);
-        for (int t = 1; t <= kOccamTrials; ++t) {
-            factor[t - 1] = OccamTrialFactor(t);
-            if (!solve(factor[t - 1])) return;
-            misfit[t - 1] = phi;
-        }
-        // The first trial of least misfit; a misfit that is not a number never wins.
-        const int chosen = std::max(0, LeastValueIndex(misfit, kOccamTrials, TieRule::Earliest));
+        Linearise(work);
+        double factor[kOccamTrials + 1] = {}, misfit[kOccamTrials + 1] = {};
+        const int chosen = SweepFactors(work, factor, misfit);
+        if (chosen < 0) return;
+        WriteChoice(alfa, factor, misfit, chosen);
         const double alpha = factor[chosen];
-        alfa.Printf("%5d    %12.3e     %12.3e\n", iteration, alpha, misfit[chosen]);
-        for (int t = 0; t < kOccamTrials; ++t) alfa.Printf("%15d    %12.3e     %12.3e\n", t, factor[t], misfit[t]);
         factor[kOccamTrials] = alpha;
-        if (!solve(alpha)) return;
+        if (!SolveTrial(work, alpha, phi)) return;
         misfit[kOccamTrials] = phi;
 
-        // Step control: while the fit is worse than after the iteration before,
-        // pull the model back towards that one; pass p lies at 0.5^(p(p+1)/2)
-        // of the solved step. The passes end when the misfit barely changes,
-        // or when the step has become too small to move the model at all.
-        float s = 0.5f;
-        while (phi > phiPrevious) {
-            lastPass = m;
-            for (int i = 0; i < M; ++i) m[i] = (m[i] - model[i]) * s + model[i];
-            if (m == lastPass) break;
-            SetModel(m.data());
-            phi = Misfit();
-            if (std::fabs(phi - phiPrevious) / (phi + phiPrevious) < 1e-4) break;
-            s = s * 0.5f;
-        }
+        phi = ControlStep(work, phi, phiPrevious);
         forwardModel->GetModel(&nModel, model);
-
         if (phi < targetMisfit) {
             succeeded = true;
             return;
@@ -414,6 +361,121 @@ void Inversion1D<F>::Occam(int type) {
     }
     succeeded = true;
     message << occam_texts::kIterationLimit;
+}
+
+template <class F>
+void Inversion1D<F>::Linearise(Workspace& work) {
+    CalcSensitivity();
+    for (int i = 0; i < work.N; ++i) std::copy(matrix[i], matrix[i] + work.M, work.G.begin() + i * work.M);
+    CalcRightHandSide();
+}
+
+template <class F>
+int Inversion1D<F>::SweepFactors(Workspace& work, double* factor, double* misfit) {
+    for (int t = 1; t <= kOccamTrials; ++t) {
+        factor[t - 1] = OccamTrialFactor(t);
+        float phi = 0.0f;
+        if (!SolveTrial(work, factor[t - 1], phi)) return -1;
+        misfit[t - 1] = phi;
+    }
+    // The first trial of least misfit; a misfit that is not a number never wins.
+    return std::max(0, LeastValueIndex(misfit, kOccamTrials, TieRule::Earliest));
+}
+
+template <class F>
+void Inversion1D<F>::WriteChoice(DiagnosticFile& alfa, const double* factor, const double* misfit, int chosen) const {
+    alfa.Printf("%5d    %12.3e     %12.3e\n", iteration, factor[chosen], misfit[chosen]);
+    for (int t = 0; t < kOccamTrials; ++t) alfa.Printf("%15d    %12.3e     %12.3e\n", t, factor[t], misfit[t]);
+}
+
+template <class F>
+bool Inversion1D<F>::SolveTrial(Workspace& work, double alpha, float& phi) {
+    platform::Host().ProcessMessages();
+    BuildSystem(work.type, alpha, work.G.data());
+    const int k = Decompose(work);
+    if (k <= 0) return false;
+    PseudoInverse(work, k);
+    WriteResolution(work);
+    const int R = work.R, M = work.M;
+    for (int i = 0; i < M; ++i) {
+        float x = 0.0f;
+        for (int l = 0; l < R; ++l) x = x + work.X[i * R + l] * rhs[l];
+        work.m[i] = x;
+    }
+    SetModel(work.m.data());
+    phi = Misfit();
+    return true;
+}
+
+template <class F>
+int Inversion1D<F>::Decompose(Workspace& work) {
+    const int R = work.R, M = work.M;
+    for (int r = 0; r < R; ++r) std::copy(matrix[r], matrix[r] + M, work.A.begin() + r * M);
+    if (MathClass::Svd(work.A.data(), R, M, work.U.data(), work.V.data(), kOccamSvdTolerance, std::max(R, M) + 1) < 0) {
+        Fail(occam_texts::kSvdFailed);
+        return -1;
+    }
+    for (int r = 0; r < R; ++r) std::copy(work.A.begin() + r * M, work.A.begin() + (r + 1) * M, matrix[r]);
+    int k = 0;
+    for (int i = 0; i < std::min(R, M); ++i) {
+        if (matrix[i][i] >= 1e-20f) ++k;
+    }
+    if (k == 0) Fail(occam_texts::kRankZero);
+    return k;
+}
+
+template <class F>
+void Inversion1D<F>::PseudoInverse(Workspace& work, int k) {
+    // X = V·Σ⁻¹·Uᵀ over the k singular values kept (V holds Vᵀ, row l the
+    // l-th right singular vector).
+    const int R = work.R, M = work.M;
+    for (int i = 0; i < M; ++i) {
+        for (int j = 0; j < R; ++j) {
+            float x = 0.0f;
+            for (int l = 0; l < k; ++l) {
+                const float scaled = work.V[l * M + i] / matrix[l][l];
+                x = x + scaled * work.U[j * R + l];
+            }
+            work.X[i * R + j] = x;
+        }
+    }
+}
+
+template <class F>
+void Inversion1D<F>::WriteResolution(const Workspace& work) const {
+    // The resolution matrix X·G: how the estimate of each water content
+    // mixes the true ones. Only the data rows carry G.
+    DiagnosticFile ata("ATA.txt");
+    if (!ata.IsOpen()) return;
+    const int N = work.N, M = work.M, R = work.R;
+    for (int i = 0; i < M; ++i) {
+        for (int j = 0; j < M; ++j) {
+            float value = 0.0f;
+            for (int l = 0; l < N; ++l) value = value + work.X[i * R + l] * work.G[l * M + j];
+            ata.Printf("%9.1e", value);
+        }
+        ata.Printf("\n");
+    }
+}
+
+template <class F>
+float Inversion1D<F>::ControlStep(Workspace& work, float phi, float phiPrevious) {
+    // While the fit is worse than after the iteration before, pull the model
+    // back towards that one; pass p lies at 0.5^(p(p+1)/2) of the solved step.
+    // The passes end when the misfit barely changes, or when the step has
+    // become too small to move the model at all.
+    std::vector<float>& m = work.m;
+    float s = 0.5f;
+    while (phi > phiPrevious) {
+        work.lastPass = m;
+        for (int i = 0; i < work.M; ++i) m[i] = (m[i] - model[i]) * s + model[i];
+        if (m == work.lastPass) break;
+        SetModel(m.data());
+        phi = Misfit();
+        if (std::fabs(phi - phiPrevious) / (phi + phiPrevious) < 1e-4) break;
+        s = s * 0.5f;
+    }
+    return phi;
 }
 
 }  // namespace zelt

@@ -186,6 +186,12 @@ protected:
 private:
     enum class LibraryOutcome { Solved, Refused, BindingFailed, SolveFailed, FileFailed };
     LibraryOutcome SolveFreeSpace(int count, double* data, int method, double alpha);
+    // Refusal of the free-space inversion's input (empty when it can run).
+    std::string FreeSpaceInputError(int count, const double* data) const;
+    // Every resistivity layer at 1e8 ohm·m; a stale kernel rebuilt for free
+    // space on the default cells, one water layer per cell. False (ErrorText,
+    // the resistivities as they were) when the model is refused.
+    bool UseFreeSpaceKernel();
     // Computes E0 when it looks empty ((Re E0 of the third pulse)² < 1e-20)
     // and marks the kernel stale for the free-space rebuild; false when the
     // model is refused.
