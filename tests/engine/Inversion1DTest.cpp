@@ -372,8 +372,10 @@ struct SyntheticSounding {
             moments.push_back(static_cast<float>(current * 0.04 * 1000));
         }
         for (int j = 0; j < kCells; ++j) truth.push_back(j >= 2 && j < 8 ? 0.2f : 0.0f);
-        observed = AmplitudesOf(truth);
     }
+    // The observations of the true model (the forward model writes its files
+    // where it runs: call it in the test's own directory).
+    void Observe() { observed = AmplitudesOf(truth); }
     // Noise-free data: the amplitudes (nV) of a model on the inversion's own cells.
     std::vector<float> AmplitudesOf(const std::vector<float>& water) const {
         auto t = std::make_unique<TZELTOccam>();
@@ -410,6 +412,11 @@ struct SyntheticSounding {
 
 class Inversion1DTest : public zelt_test::TempDirTest {
 protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        sounding.Observe();
+        host.processed = 0;
+    }
     // The sounding's driver; the host's count starts after the set-up (the
     // kernel lets the host process messages too).
     std::unique_ptr<Inversion1D<TZELTOccam>> Driver(int maxIterations, float target,
