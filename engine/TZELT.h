@@ -27,14 +27,6 @@ inline constexpr int kRadialCells = 45;
 inline constexpr int kAzimuthCells = 48;
 inline constexpr int kDefaultDepthCells = 76;
 
-// Protons: the gyromagnetic ratio, rad/(s·T); the Larmor angular frequency is
-// ωL = kGyromagnetic·B0.
-inline constexpr double kGyromagnetic = 2.67522e8;
-// γ/2: a linear field drives the protons with its co-rotating half only, so
-// the tip angle of a pulse moment q is θ = (γ/2)·μ0·|H⊥|·q. Halving is exact:
-// 133761000 in double precision.
-inline constexpr double kHalfGyromagnetic = kGyromagnetic / 2;
-static_assert(kHalfGyromagnetic == 1.33761e8, "γ/2 must be the tabulated 1.33761e8 exactly");
 // Scale of E0 = ωL·kMagnetisation·B0·Σ K·w·Δz (the nuclear magnetisation of
 // water per tesla folded into one constant).
 inline constexpr double kMagnetisation = 0.00329;
