@@ -128,24 +128,20 @@ std::string TZELT::FreeSpaceInputError(int count, const double* data) const {
 
 bool TZELT::UseFreeSpaceKernel() {
     // Free space. A kernel computed for other resistivities is stale.
-    const bool wasDirty = dirty;
-    double previous[kMaxLayers];
-    std::copy(rho, rho + nRes, previous);
+    const CellState before = SaveCells();
     for (int i = 0; i < nRes; ++i) {
         if (rho[i] != kFreeSpaceResistivity) dirty = true;
         rho[i] = kFreeSpaceResistivity;
     }
     if (!dirty) return true;
     errorText = ModelError();
-    if (!errorText.empty()) {
-        std::copy(previous, previous + nRes, rho);
-        dirty = wasDirty;
-        return false;
+    if (errorText.empty()) {
+        InitDepthCells();
+        CellsToWaterLayers();
+        if (UpdateKernel()) return true;
     }
-    InitDepthCells();
-    CellsToWaterLayers();
-    UpdateKernel();
-    return true;
+    RestoreCells(before);
+    return false;
 }
 
 TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method, double alpha) {

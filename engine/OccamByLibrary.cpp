@@ -143,7 +143,11 @@ std::string TZELTOccam::LibraryOccamInputError(int n, const double* moments, con
     return ModelError();
 }
 
-double TZELTOccam::PrepareLibraryRun(int n, const double* moments, const double* observed, const float* w) {
+bool TZELTOccam::PrepareLibraryRun(int n, const double* moments, const double* observed) {
+    // Taken back when the kernel of the new pulses cannot be computed.
+    const int oldCount = nQ;
+    const bool oldDirty = dirty;
+    std::vector<double> oldCurrents(pulseCurrent, pulseCurrent + kMaxPulses), oldObs(obs, obs + kMaxPulses);
     bool samePulses = n == nQ;
     nQ = n;
     for (int i = 0; i < nQ; ++i) {
@@ -153,10 +157,16 @@ double TZELTOccam::PrepareLibraryRun(int n, const double* moments, const double*
     }
     // A kernel computed for other pulse moments no longer matches them.
     if (!samePulses) dirty = true;
-    CalcKernel();  // the input check has made sure it can be computed
+    if (!CalcKernel()) {
+        nQ = oldCount;
+        dirty = oldDirty;
+        std::copy(oldCurrents.begin(), oldCurrents.end(), pulseCurrent);
+        std::copy(oldObs.begin(), oldObs.end(), obs);
+        return false;
+    }
     WriteKernel();
     UpdateE0();
-    return Misfit(w);
+    return true;
 }
 
 void TZELTOccam::OccamByLibrary(int n, const double* moments, const double* observed, int method) {
@@ -168,10 +178,11 @@ void TZELTOccam::OccamByLibrary(int n, const double* moments, const double* obse
         SolverBinding binding(OccamRoutine(method));
         if (!binding.Bound()) return;
 
+        if (!PrepareLibraryRun(n, moments, observed)) return;
         DiagnosticFile log("Occam.txt", "w+");
         float w[kMaxPulses];
         std::fill(w, w + n, 1.0f);
-        double phiPrevious = PrepareLibraryRun(n, moments, observed, w);
+        double phiPrevious = Misfit(w);
         for (int j = 0; j < nZ; ++j) p[j] = water[j];
 
         LibrarySystem system(nQ, nZ);

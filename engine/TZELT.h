@@ -58,10 +58,12 @@ public:
     const std::string& ErrorText() const { return errorText; }
 
     // WaterLayersToCells, CalcKernel, CalcE0. False (with ErrorText) when the
-    // model is refused; nothing is changed then.
+    // model is refused, or when the field, the kernel or E0 is not a finite
+    // number; the cells, water contents and E0 are then as they were.
     bool ForwardE0();
     // While dirty: the loop field and the kernel, then dirty := false.
-    // False (with ErrorText, kernel left stale) when the model is refused.
+    // False (with ErrorText, kernel left stale) when the model is refused or
+    // when a field value or a kernel entry is not a finite number.
     bool CalcKernel();
     bool UpdateKernel() { return CalcKernel(); }
     // E0 of every pulse from the kernel, water contents and cells; writes "Re[A].TXT".
@@ -182,12 +184,28 @@ private:
     std::string FreeSpaceInputError(int count, const double* data) const;
     // Every resistivity layer at 1e8 ohm·m; a stale kernel rebuilt for free
     // space on the default cells, one water layer per cell. False (ErrorText,
-    // the resistivities as they were) when the model is refused.
+    // the model and cells as they were) when it cannot be computed.
     bool UseFreeSpaceKernel();
     // Computes E0 when it looks empty ((Re E0 of the third pulse)² < 1e-20)
     // and marks the kernel stale for the free-space rebuild; false when the
     // model is refused.
     bool EnsureE0ForInversion();
+
+    // The earth model record and the depth cells, as a refused computation
+    // leaves them.
+    struct CellState {
+        KorBase layers;
+        std::vector<double> dz;
+        int nZ;
+        bool dirty;
+    };
+    CellState SaveCells() const { return {*this, dz, nZ, dirty}; }
+    void RestoreCells(const CellState& state);
+    // Empty when the field (on the radial and depth grid) is finite,
+    // respectively every kernel entry or every E0; else the reason to show.
+    std::string FieldError() const;
+    std::string KernelError() const;
+    std::string E0Error() const;
 
     void ClearForwardTables();
     void WriteKernelMatrix(const std::vector<float>& realPart) const;

@@ -102,7 +102,9 @@ public:
     // changed, nothing loaded) for fewer than 1 or more than 100 pulses,
     // values that are not finite, pulses without a positive length, a model
     // whose kernel cannot be computed, or water layers that are not the depth
-    // cells. A kernel computed for the same pulse moments is kept.
+    // cells; refused after the binding (ErrorText, nothing changed, no file
+    // written) when the kernel of the new pulses is not finite. A kernel
+    // computed for the same pulse moments is kept.
     void OccamByLibrary(int n, const double* moments, const double* observed, int method);
 
     double obs[kMaxData];               // observed amplitude of each pulse, V
@@ -110,8 +112,9 @@ public:
 
 private:
     // The set-up of OccamByLibrary: the pulse moments and observations, the
-    // kernel ("Kernel.TXT") and E0; the misfit with the weights w.
-    double PrepareLibraryRun(int n, const double* moments, const double* observed, const float* w);
+    // kernel ("Kernel.TXT") and E0. False (ErrorText, the pulses and
+    // observations as they were) when the kernel cannot be computed.
+    bool PrepareLibraryRun(int n, const double* moments, const double* observed);
     // Refusal of OccamByLibrary's input (empty when it can run).
     std::string LibraryOccamInputError(int n, const double* moments, const double* observed) const;
     void ClearOccamTables();

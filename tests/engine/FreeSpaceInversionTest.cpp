@@ -303,6 +303,28 @@ TEST_F(FreeSpaceInversionTest, RefusedInputAndFailedSolvesReturnFailure) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(FreeSpaceInversionTest, FreeSpaceKernelThatIsNotFiniteIsRefusedWithTheModelAsItWas) {
+    // A field of NaN tesla: the free-space kernel cannot be computed; the
+    // reason, no binding, no file, and the earth and cells as they were.
+    sounding.B0 = std::nan("");
+    auto t = sounding.Make();
+    ScopedBindingTarget target;
+    std::vector<double> data(kPulses, 1e-7);
+    EXPECT_EQ(t->InvertByLibrary(kPulses, nullptr, data.data(), 0, 1e-5), 0);
+    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_EQ(t->rho[0], 1e5);
+    EXPECT_EQ(t->nWater, 1);
+    EXPECT_EQ(t->water[0], 0.3);
+    EXPECT_EQ(t->nZ, 76);
+    EXPECT_TRUE(t->dirty);
+    EXPECT_EQ(data, std::vector<double>(kPulses, 1e-7));
+    EXPECT_EQ(BindingCounts::Now(), (BindingCounts{}));
+    EXPECT_FALSE(Exists("A.TXT") || Exists("AT.TXT") || Exists("WC_Free.txt"));
+    // The synthetic test meets the refusal when it computes E0 itself.
+    EXPECT_EQ(t->InverseFreeSpace(0, 1e-5, data.data(), 0.0), 0);
+    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+}
+
 TEST_F(FreeSpaceInversionTest, ParameterThatNamesNoFileSkipsTheResultFile) {
     // The minimum-length solver returns the parameter as given: 1e300·1e10
     // has 311 digits, infinity none; the rest of the run goes on.

@@ -137,6 +137,48 @@ TEST(LoopField, TwoEqualLayersAreOneHalfSpace) {
     }
 }
 
+TEST(LoopField, TransformOfTermsThatAreNotFiniteStopsAtOnce) {
+    // No order or interval can mend a term that is not a number: the first
+    // interval at order 1 (three evaluations) ends the transform, status 1.
+    struct Case {
+        const char* what;
+        double f, r, z;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"frequency NaN", nan, 10, 10}, {"infinite frequency", INFINITY, 10, 10},
+        {"radius NaN", 2000, nan, 10},  {"depth NaN", 2000, 10, nan},
+    };
+    for (const Case& c : cases) {
+        auto loop = Loop({{100, 20}, {1, 0}});
+        int status = 0;
+        const Complex v = loop->HankelIntegrate(1.0, c.r, c.z, c.f, status, zelt::KernelId::LayeredHz);
+        EXPECT_FALSE(std::isfinite(v.real()) && std::isfinite(v.imag())) << c.what;
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(loop->evaluationCount, 3) << c.what;
+    }
+}
+
+TEST(LoopField, FieldsUnderADeepConductorSettleAtOnce) {
+    // 300 m of 100 ohm·m over 1e-3 ohm·m at the Larmor frequency of 50 µT:
+    // inside the conductor the field has all but vanished; the transform
+    // takes the first interval at orders 1 and 2 (3 + 4 evaluations) and
+    // returns a finite value within its absolute tolerance of 0.
+    const double f = zelt::kGyromagnetic * 5e-5 / (2 * kPi);
+    auto loop = Loop({{100, 300}, {1e-3, 0}});
+    for (double z : {305.0, 310.0, 315.0}) {
+        for (double r : {0.0, 25.0, 60.0}) {
+            const long long before = loop->evaluationCount;
+            const Complex hz = loop->CalcHz(f, r, z), hr = loop->CalcHr(f, r, z);
+            EXPECT_TRUE(std::isfinite(hz.real()) && std::isfinite(hz.imag()) && std::isfinite(hr.real()) &&
+                        std::isfinite(hr.imag()))
+                << z << " " << r;
+            EXPECT_LT(std::abs(hz) + std::abs(hr), kFieldTol) << z << " " << r;
+            EXPECT_LE(loop->evaluationCount - before, 2 * 7) << z << " " << r;
+        }
+    }
+}
+
 TEST(LoopField, AxisRadialFieldIsSettledAfterOneIntervalPerOrder) {
     // J1(0) = 0: the first interval integral is 0, accepted at once; orders 1
     // and 2 agree, and order 2 reuses the three values of order 1.

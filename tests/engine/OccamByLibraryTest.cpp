@@ -217,4 +217,26 @@ TEST_F(OccamByLibraryTest, RefusedInputLoadsNothingAndChangesNothing) {
     }
 }
 
+TEST_F(OccamByLibraryTest, KernelThatIsNotFiniteIsRefusedAfterTheBinding) {
+    // A field of NaN tesla passes the input check but gives a loop field of
+    // NaN: the library was bound (and is released), the reason is set, and
+    // nothing else is changed or written.
+    const std::vector<double> observed = Observed();
+    sounding.B0 = std::nan("");
+    auto t = CommandModel();
+    auto before = CommandModel();
+    ScopedBindingTarget target;
+    zelt_test::HostRecorder host;
+    t->OccamByLibrary(kPulses, moments.data(), observed.data(), 3);
+    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(BindingCounts::Now(), (BindingCounts{1, 1, 1, 0}));
+    EXPECT_EQ(t->nQ, before->nQ);
+    EXPECT_TRUE(std::equal(t->pulseCurrent, t->pulseCurrent + kPulses, before->pulseCurrent));
+    EXPECT_TRUE(std::equal(t->obs, t->obs + kPulses, before->obs));
+    EXPECT_TRUE(t->dirty);
+    for (const char* file : {"Kernel.TXT", "Occam.txt", "WC.txt", "CompEo.txt", "checkb.txt"})
+        EXPECT_FALSE(Exists(file)) << file;
+}
+
 }  // namespace
