@@ -30,8 +30,8 @@ struct KorBase {
 
     // Empty when the resistivity layers can be computed, else the reason for the
     // caller to show: a layer count outside 1..127, a resistivity that is not a
-    // positive finite number, or a negative or non-finite thickness above the
-    // bottom layer.
+    // positive finite number or whose conductivity is not finite (below about
+    // 5.6e-309 ohm·m), or a negative or non-finite thickness above the bottom layer.
     std::string ResistivityError() const;
 };
 

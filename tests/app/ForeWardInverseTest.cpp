@@ -530,6 +530,62 @@ TEST_F(InverseCommandsTest, RefusedSoundingsChangeNothing) {
     EXPECT_FALSE(Exists("compEo.txt"));
 }
 
+// A sounding the engine cannot compute: a resistivity whose conductivity is
+// no finite number, or an infinite field, whose loop field is no number.
+// Calculate E0(q) and every inversion command show the engine's reason and
+// change nothing.
+TEST_F(InverseCommandsTest, SoundingsTheEngineCannotComputeShowItsReason) {
+    UseSyntheticSounding();
+    Sounding().NoiseLevel = 0.0;
+    const zelt::SoundingSetup computed = Sounding();
+    struct Case {
+        const char* what;
+        std::function<void(zelt::SoundingSetup&)> spoil;
+        QString reason;      // the start of the engine's text
+        QString ownOccam;    // the start of the text the own Occam's survey or layers get
+    };
+    const Case cases[] = {
+        {"resistivity of 1e-310 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 1e-310; },
+         "The resistivity of layer 1 is too small: its conductivity is not a finite number.",
+         // single precision makes it 0
+         "The resistivity of layer 1 must be a positive number."},
+        {"infinite field", [](zelt::SoundingSetup& s) { s.B0 = INFINITY; },
+         "The loop field is not a finite number at a radius of ",
+         "The survey needs a positive pulse length and a finite field and inclination."},
+    };
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+        bool own;
+    };
+    const Command commands[] = {
+        {"Calculate E0(q)", [&] { window->CalculateE0->trigger(); }, false},
+        {"free space", [&] { RunFreeSpace(0); }, false},
+        {"search", [&] { RunSearch(0); }, false},
+        {"own Occam", [&] { RunOwnOccam(); }, true},
+        {"library Occam", [&] { window->TestOccam1->trigger(); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(c.what) + ", " + command.name);
+            Sounding() = computed;
+            c.spoil(Sounding());
+            const zelt::SoundingSetup setup = Sounding();
+            const Charts charts = Snapshot();
+            dialogs.records.clear();
+            command.run();
+            const QStringList shown = dialogs.Shown();
+            ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+            EXPECT_TRUE(shown[0].startsWith(command.own ? c.ownOccam : c.reason)) << shown[0].toStdString();
+            EXPECT_TRUE(SameSetup(Sounding(), setup));
+            EXPECT_TRUE(Snapshot() == charts);
+        }
+    }
+    for (const char* file : {"water.txt", "compEo.txt", "WC.txt", "WC_Free.txt", "Gama.TXT"}) {
+        EXPECT_FALSE(Exists(file)) << file;
+    }
+}
+
 // The own Occam's survey takes the first pulse length: one of zero is refused
 // by the engine with its reason, before anything is drawn or written.
 TEST_F(InverseCommandsTest, OwnOccamRefusedSurveyChangesNothing) {

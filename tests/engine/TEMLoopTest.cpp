@@ -77,6 +77,8 @@ TEST(TEMLoop, ModelChecksRefuseWhatTheRecursionCannotTake) {
         {"negative resistivity", 2, -1, 5, 50, false},
         {"resistivity NaN", 2, std::nan(""), 5, 50, false},
         {"resistivity infinite", 2, INFINITY, 5, 50, false},
+        {"resistivity whose conductivity is infinite", 2, 1e-310, 5, 50, false},
+        {"tiny resistivity", 2, 1e-200, 5, 50, true},
         {"negative thickness", 2, 10, -1, 50, false},
         {"zero radius", 2, 10, 5, 0, false},
     };

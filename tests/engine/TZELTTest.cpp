@@ -178,6 +178,7 @@ TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
         {"128 resistivity layers", [](Sounding& s) { s.model.nRes = 128; }},
         {"zero resistivity", [](Sounding& s) { s.model.rho[0] = 0; }},
         {"resistivity NaN", [](Sounding& s) { s.model.rho[0] = std::nan(""); }},
+        {"resistivity whose conductivity is infinite", [](Sounding& s) { s.model.rho[0] = 1e-310; }},
         {"loop too small for the radial cells", [](Sounding& s) { s.radius = 0.3; }},
         {"101 pulses", [](Sounding& s) { s.currents.resize(101, 1.0); s.lengths.resize(101, 0.04); }},
     };
