@@ -1,10 +1,15 @@
 // Cost of E0(q): the loop field (two Hankel transforms per radial and depth
 // cell), the kernel sum and E0, for the default sounding (12 depth cells from
 // its water layer) and for the 76 default depth cells; and E0 alone with the
-// kernel kept, as the inversions recompute it. Counters: integrand
-// evaluations and Hankel transforms per run.
+// kernel kept, as the inversions recompute it. Beside the default (shallow)
+// sounding, the same pulses over two deep conductors with as many cells: 300 m
+// of 100 ohm·m over 1e-3 ohm·m with the water at 305–315 m, and 127 layers of
+// 10 m alternating 100 and 0.01 ohm·m with the water at 800–810 m, whose
+// fields have vanished where the water is. Counters: integrand evaluations
+// and Hankel transforms per run.
 #include "bench/BenchSounding.h"
 #include "engine/TZELT.h"
+#include "tests/engine/LayeredModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +24,40 @@ std::unique_ptr<zelt::TZELT> DefaultSounding() {
     return sounding.Make();
 }
 
-// Builds a new forward model per iteration and computes E0 with `compute`.
-template <class Compute>
-void MeasureFromScratch(benchmark::State& state, Compute compute) {
+// The default sounding's pulses and loop, one water layer of 0.3 and 10 m from
+// waterTop, over another earth.
+zelt_bench::DefaultSounding Beneath(const zelt::KorBase& earth, double waterTop) {
+    zelt_bench::DefaultSounding sounding;
+    sounding.model = earth;
+    sounding.model.nWater = 1;
+    sounding.model.water[0] = 0.3;
+    sounding.model.ztop[0] = waterTop;
+    sounding.model.thick[0] = 10;
+    return sounding;
+}
+
+std::unique_ptr<zelt::TZELT> DeepConductor() {
+    static const zelt_bench::DefaultSounding sounding = Beneath(zelt_test::Layers({{100, 300}, {1e-3, 0}}), 305);
+    return sounding.Make();
+}
+
+std::unique_ptr<zelt::TZELT> AlternatingStack() {
+    static const zelt_bench::DefaultSounding sounding = [] {
+        zelt::KorBase stack;
+        stack.nRes = 127;
+        for (int j = 0; j < 127; ++j) stack.rho[j] = j % 2 == 0 ? 100 : 0.01, stack.h[j] = 10;
+        return Beneath(stack, 800);
+    }();
+    return sounding.Make();
+}
+
+// Builds a new forward model per iteration with `make` and computes E0 with `compute`.
+template <class Make, class Compute>
+void MeasureFromScratch(benchmark::State& state, Make make, Compute compute) {
     long long evaluations = 0;
     int cells = 0;
     for (auto _ : state) {
-        auto model = DefaultSounding();
+        auto model = make();
         compute(*model);
         evaluations += model->evaluationCount;
         cells = model->nZ;
@@ -35,14 +67,20 @@ void MeasureFromScratch(benchmark::State& state, Compute compute) {
     state.counters["cells"] = cells;
 }
 
-void BM_E0DefaultSounding(benchmark::State& state) {
-    MeasureFromScratch(state, [](zelt::TZELT& model) { model.ForwardE0(); });
-}
+void ForwardE0(zelt::TZELT& model) { model.ForwardE0(); }
+
+void BM_E0DefaultSounding(benchmark::State& state) { MeasureFromScratch(state, DefaultSounding, ForwardE0); }
 BENCHMARK(BM_E0DefaultSounding)->Unit(benchmark::kMillisecond);
+
+void BM_E0DeepConductor(benchmark::State& state) { MeasureFromScratch(state, DeepConductor, ForwardE0); }
+BENCHMARK(BM_E0DeepConductor)->Unit(benchmark::kMillisecond);
+
+void BM_E0HundredTwentySevenLayers(benchmark::State& state) { MeasureFromScratch(state, AlternatingStack, ForwardE0); }
+BENCHMARK(BM_E0HundredTwentySevenLayers)->Unit(benchmark::kMillisecond);
 
 void BM_E0SeventySixCells(benchmark::State& state) {
     // The 76 default cells: no water-layer conversion.
-    MeasureFromScratch(state, [](zelt::TZELT& model) {
+    MeasureFromScratch(state, DefaultSounding, [](zelt::TZELT& model) {
         model.CalcKernel();
         model.CalcE0();
     });
