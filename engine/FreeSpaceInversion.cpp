@@ -42,16 +42,17 @@ std::string ResultFileName(double gama) {
 
 // The free-space system of one solve: A column-major for the library, F its
 // single-precision copy row by row (for the fitted amplitudes and "A.TXT"),
-// the data Y, the labels and the solution X.
+// the data Y, the labels, the solution X and the water it stands for.
 struct FreeSpaceSystem {
     FreeSpaceSystem(int count, int nZ, const double* data)
         : A(static_cast<std::size_t>(count) * nZ), X(nZ, 0.0), labels(nZ), Y(data, data + count),
-          rows(static_cast<std::size_t>(count) * nZ), F(static_cast<std::size_t>(count) * nZ) {
+          rows(static_cast<std::size_t>(count) * nZ), F(static_cast<std::size_t>(count) * nZ), water(nZ) {
         for (int z = 0; z < nZ; ++z) labels[z] = z;
     }
     std::vector<double> A, X, labels, Y;
     std::vector<double> rows;  // A row by row, for "AT.TXT"
     std::vector<float> F;
+    std::vector<double> water;  // X × kWaterPerFreeSpaceSolution
 };
 
 // The real free-space kernel of the first `count` pulses, ωL·0.1299·B0·K·Δz,
@@ -95,15 +96,15 @@ bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem&
         result.Printf("      FROM       TO       WATER\n");
         for (int z = 0; z < nZ; ++z) {
             result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top[z]), static_cast<double>(bottom[z]),
-                          system.X[z]);
+                          system.water[z]);
         }
     }
     DiagnosticFile profile("WC_Free.txt", "w+");
     if (!profile.IsOpen()) return false;
     profile.Printf("     depth        water\n");
     for (int z = 0; z < nZ; ++z) {
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), system.X[z]);
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), system.X[z]);
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), system.water[z]);
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), system.water[z]);
     }
     return true;
 }
@@ -164,13 +165,14 @@ TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method,
         return LibraryOutcome::SolveFailed;
     }
 
-    // The fitted amplitudes from the single-precision matrix; the water of each cell.
+    // The fitted amplitudes from the single-precision matrix; the water of each
+    // cell in true units.
     for (int q = 0; q < count; ++q) {
         double fit = 0.0;
         for (int z = 0; z < nZ; ++z) fit += system.F[static_cast<std::size_t>(q) * nZ + z] * system.X[z];
         data[q] = fit;
     }
-    for (int z = 0; z < nZ; ++z) water[z] = system.X[z];
+    for (int z = 0; z < nZ; ++z) water[z] = system.water[z] = system.X[z] * kWaterPerFreeSpaceSolution;
     return WriteFreeSpaceResults(*this, count, system, data, gama) ? LibraryOutcome::Solved
                                                                    : LibraryOutcome::FileFailed;
 }

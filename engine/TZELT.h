@@ -31,8 +31,14 @@ inline constexpr int kDefaultDepthCells = 76;
 // water per tesla folded into one constant).
 inline constexpr double kMagnetisation = 0.00329;
 // Scale of the free-space kernel matrix handed to the library and of the
-// kernel dump: ωL·kFreeSpaceScale·B0·K·Δz.
+// kernel dump: ωL·kFreeSpaceScale·B0·K·Δz. It is kMagnetisation·4π² to four
+// digits (the magnetisation worked out with h in place of ħ): a solution x of
+// that matrix fits the data with x·kFreeSpaceScale/kMagnetisation of water,
+// the factor kWaterPerFreeSpaceSolution (about 39.5). The library keeps the
+// scale its regularisation factors are chosen for; the water is reported in
+// true units.
 inline constexpr double kFreeSpaceScale = 0.1299;
+inline constexpr double kWaterPerFreeSpaceSolution = kFreeSpaceScale / kMagnetisation;
 
 // Mid-points of n contiguous cells of the given widths starting at 0.
 void CellMidPoints(const double* widths, int n, double* mid);
@@ -133,14 +139,17 @@ public:
     // (FreeSpaceRoutine): every resistivity layer becomes 1e8 ohm·m; a stale
     // kernel is rebuilt for free space on the 76 default cells, one water
     // layer per cell. 1 on success, with the fitted amplitudes in data and the
-    // water contents in water; writes "A.TXT", "AT.TXT", "<parameter>.txt"
-    // (named after the returned parameter × 1e10; skipped when that is not a
-    // usable name) and "WC_Free.txt". 0 on failure with data unchanged: a
-    // missing library or routine (its message shown), a routine reporting
-    // failure, or a refusal (ErrorText: more pulses than the object holds,
-    // data that are not finite, a model whose kernel cannot be computed); 0
-    // also when a result file cannot be written (the results are in place).
-    // currents is not used.
+    // water contents (the library's solution × kWaterPerFreeSpaceSolution) in
+    // water; writes "A.TXT" and "AT.TXT" (the matrix handed to the library),
+    // then, after the solve, "<parameter>.txt" (named after the returned
+    // parameter × 1e10; skipped when that is not a usable name) and
+    // "WC_Free.txt", both with the water contents. 0 on failure with data
+    // unchanged: a missing library or routine (its message shown; "A.TXT" and
+    // "AT.TXT" are written already), a routine reporting failure, or a refusal
+    // before anything is written (ErrorText: more pulses than the object
+    // holds, data that are not finite, a model whose kernel cannot be
+    // computed); 0 also when a result file cannot be written (the results are
+    // in place). currents is not used.
     int InvertByLibrary(int nQ, const double* currents, double* data, int method, double alpha);
     // Synthetic data: |E0| of the model (computed first when E0 looks empty),
     // with Gaussian noise when snr ≥ 0.001 dB (AddGaussianNoise), inverted by
