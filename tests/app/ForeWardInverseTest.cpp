@@ -18,8 +18,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -452,22 +454,30 @@ TEST_F(InverseCommandsTest, ProgressWindowWhileTheEngineWorks) {
 
 // ---- Failures that change nothing ----------------------------------------------
 
-// A missing library or routine: the binding's message, once, and nothing else.
+// A missing library or routine: the binding's message, once, and the set-up
+// and charts as they were. The files are not all as they were: the
+// free-space inversion and the search write the matrix they hand to the
+// library ("A.TXT", "AT.TXT") before they bind it, the forward model writes
+// "Re[A].TXT" when it computes E0 (the free-space commands, which compute the
+// model's E0 first; the library Occam, whose start model sets E0), and every
+// forward model writes "EoFromC.txt" when it is deleted. No result is written.
 TEST_F(InverseCommandsTest, MissingLibraryShowsTheMessageAndChangesNothing) {
     window->CalculateE0->trigger();
     RunFreeSpace(1);
     struct Command {
         const char* name;
         std::function<void()> run;
+        std::set<std::string> files;  // what the failed run leaves
     };
     const Command commands[] = {
-        {"free space", [&] { RunFreeSpace(1); }},
-        {"search", [&] { RunSearch(1); }},
-        {"library Occam", [&] { window->TestOccam1->trigger(); }},
+        {"free space", [&] { RunFreeSpace(1); }, {"A.TXT", "AT.TXT", "Re[A].TXT", "EoFromC.txt"}},
+        {"search", [&] { RunSearch(1); }, {"A.TXT", "AT.TXT", "Re[A].TXT", "EoFromC.txt"}},
+        {"library Occam", [&] { window->TestOccam1->trigger(); }, {"Re[A].TXT", "EoFromC.txt"}},
     };
     for (const zelt_test::BindingFailure& failure : zelt_test::kBindingFailures) {
         for (const Command& command : commands) {
             SCOPED_TRACE(std::string(command.name) + " " + failure.message);
+            for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove(entry.path());
             const zelt_test::ScopedBindingTarget target(failure.library, failure.routine);
             const zelt::SoundingSetup setup = Sounding();
             const Charts charts = Snapshot();
@@ -476,7 +486,11 @@ TEST_F(InverseCommandsTest, MissingLibraryShowsTheMessageAndChangesNothing) {
             EXPECT_EQ(dialogs.Shown(), QStringList{QString::fromUtf8(failure.message)});
             EXPECT_TRUE(SameSetup(Sounding(), setup));
             EXPECT_TRUE(Snapshot() == charts);
-            EXPECT_FALSE(Exists("WC.txt"));
+            std::set<std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+                files.insert(entry.path().filename().string());
+            }
+            EXPECT_EQ(files, command.files);
         }
     }
 }

@@ -261,22 +261,41 @@ TEST_F(FreeSpaceInversionTest, SearchTriesFiftyParametersAndKeepsTheBest) {
     EXPECT_NEAR(water, kTrueWater, 0.02 * kTrueWater);
 }
 
-TEST_F(FreeSpaceInversionTest, MissingLibraryOrRoutineChangesNeitherDataNorResults) {
-    const std::vector<double> amplitudes = Amplitudes();
+// A missing library or routine: its message, the data and the water as they
+// were, no result file. The matrix handed to the library is written before
+// the binding, so "A.TXT" and "AT.TXT" are there, and "Re[A].TXT" too when
+// E0 had to be computed first; the model is left in free space on the
+// default cells.
+TEST_F(FreeSpaceInversionTest, MissingLibraryOrRoutineLeavesTheDataAndOnlyTheMatrixFiles) {
     for (const zelt_test::BindingFailure& c : zelt_test::kBindingFailures) {
-        auto t = sounding.Make();
-        ScopedBindingTarget target(c.library, c.routine);
-        zelt_test::HostRecorder host;
-        std::vector<double> data(kPulses);
-        EXPECT_EQ(t->InverseFreeSpace(3, 1e-5, data.data(), 0.0), 0);
-        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(BindingCounts::Now(), c.counts);
-        for (int q = 0; q < kPulses; ++q) EXPECT_EQ(data[q], std::abs(t->E0[q])) << q;
-        for (int z = 0; z < t->nZ; ++z) EXPECT_EQ(t->water[z], 0.0);
-        EXPECT_EQ(ResultFile(), "");
-        EXPECT_FALSE(Exists("WC_Free.txt"));
+        for (bool e0Known : {false, true}) {
+            SCOPED_TRACE(std::string(c.message) + (e0Known ? ", E0 computed before" : ", E0 computed by the test"));
+            for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove(entry.path());
+            auto t = sounding.Make();
+            if (e0Known) {
+                ASSERT_TRUE(t->ForwardE0());
+                std::filesystem::remove(Path("Re[A].TXT"));
+            }
+            ScopedBindingTarget target(c.library, c.routine);
+            zelt_test::HostRecorder host;
+            std::vector<double> data(kPulses);
+            EXPECT_EQ(t->InverseFreeSpace(3, 1e-5, data.data(), 0.0), 0);
+            EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+            EXPECT_EQ(BindingCounts::Now(), c.counts);
+            for (int q = 0; q < kPulses; ++q) EXPECT_EQ(data[q], std::abs(t->E0[q])) << q;
+            for (int z = 0; z < t->nZ; ++z) EXPECT_EQ(t->water[z], 0.0);
+            EXPECT_EQ(t->rho[0], 1e8);
+            EXPECT_EQ(t->nZ, 76);
+            EXPECT_EQ(ResultFile(), "");
+            EXPECT_FALSE(Exists("WC_Free.txt"));
+            EXPECT_EQ(ReadLines("A.TXT").size(), static_cast<std::size_t>(kPulses));
+            EXPECT_EQ(ReadLines("AT.TXT").size(), static_cast<std::size_t>(kPulses));
+            EXPECT_EQ(Exists("Re[A].TXT"), !e0Known);
+        }
 
         // The search stops at its first trial: one message, no table, outputs untouched.
+        auto t = sounding.Make();
+        ScopedBindingTarget target(c.library, c.routine);
         zelt_test::HostRecorder searchHost;
         std::vector<float> err(50, -1.0f), alphas(50, -1.0f);
         float best = -1.0f;
