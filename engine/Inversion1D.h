@@ -51,13 +51,25 @@ inline constexpr int kMaxOccamModel = 128;  // model parameters (water contents)
 inline constexpr int kOccamTrials = 49;
 // Relative tolerance of the single-precision decomposition of each trial system.
 inline constexpr float kOccamSvdTolerance = 1e-7f;
-// The data rows of the augmented system are held in nV², the unit of the
-// amplitudes the driver is given. The forward model's sensitivities are in V²
-// per unit water content (about 1e-13 for a sounding of some 100 nV), far below
-// even the smallest trial factor: in V² the constraint would outweigh the data
-// in every trial, and the identity constraint would drive every water content
-// to 0. A common factor on the data rows leaves the unregularised problem as it is.
+// The scale of the data rows of the augmented system, chosen anew in every
+// iteration from the data of its linear system. The forward model's
+// sensitivities are in V² per unit water content (about 1e-13 for a sounding
+// of some 100 nV): against them even the smallest trial factor would let the
+// constraint outweigh the data in every trial. Divided by the mean of the
+// right-hand side b_i = w_i·(obs_i² + |E0_i|²), the rows are of order 1
+// whatever the size of the signal and however far the model is from the data
+// (row i sums, weighted by the water contents, to 2·w_i·|E0_i|², which is at
+// most 2·b_i), so the factor that balances data and constraint falls inside
+// the sweep. A common factor on the data rows leaves the unregularised
+// problem as it is. The scale multiplies V²; a right-hand side of 0 leaves
+// the rows in nV².
 inline constexpr double kSquaredNanovoltsPerSquaredVolt = 1e18;
+inline double OccamDataScale(int n, const float* rightHandSide) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += rightHandSide[i];
+    const double mean = n > 0 ? sum / n : 0.0;
+    return mean > 0.0 && std::isfinite(mean) ? 1.0 / mean : kSquaredNanovoltsPerSquaredVolt;
+}
 
 // Constraint types of Inversion1D::Occam.
 inline constexpr int kSecondDifference = 1;  // also any value other than 2 and 3
@@ -170,10 +182,12 @@ public:
     std::string MessageText() const { return message.str(); }
 
     float Misfit() const { return forwardModel->Misfit(weight); }
-    // The sensitivity rows of the first data set, in nV², into the data rows of
-    // `matrix` (rows of further sets are 0: the forward model gives them nothing).
+    // The sensitivity rows of the first data set times dataScale into the
+    // data rows of `matrix` (rows of further sets are 0: the forward model
+    // gives them nothing).
     void CalcSensitivity();
-    // The right-hand side of the first data set, in nV², into `rhs`; 0 below it.
+    // The right-hand side of the first data set into `rhs`, 0 below it;
+    // dataScale := OccamDataScale of it, and the right-hand side times that.
     void CalcRightHandSide();
     void SetModel(const float* m) { forwardModel->SetModel(m); }
 
@@ -193,6 +207,9 @@ public:
     float rhs[kMaxOccamRows];
     float matrix[kMaxOccamRows][kMaxOccamModel];  // after a decomposition: the singular values on its diagonal
     float weight[kMaxOccamRows];
+    // Factor from the forward model's V² to the data rows, set by
+    // CalcRightHandSide (OccamDataScale); nV² until then.
+    double dataScale = kSquaredNanovoltsPerSquaredVolt;
     std::unique_ptr<MathClass> mathClass;
     std::ostringstream message;
 
@@ -209,7 +226,8 @@ private:
         std::vector<float> A, U, V, G, X, m, lastPass;
     };
 
-    // The sensitivity rows G and the right-hand side at the model now held.
+    // The right-hand side and the sensitivity rows G at the model now held, in
+    // the scale the right-hand side sets.
     void Linearise(Workspace& work);
     // The 49 trial factors, each solved; their factors and misfits into the
     // lists; the index of the chosen one, or −1 when a solve failed.
@@ -285,9 +303,7 @@ void Inversion1D<F>::CalcSensitivity() {
     forwardModel->CalcSensitivity(weight);
     for (int i = 0; i < nData; ++i) {
         for (int j = 0; j < nModel; ++j) {
-            matrix[i][j] = i < firstSetCount_
-                               ? static_cast<float>(forwardModel->sens[i][j] * kSquaredNanovoltsPerSquaredVolt)
-                               : 0.0f;
+            matrix[i][j] = i < firstSetCount_ ? static_cast<float>(forwardModel->sens[i][j] * dataScale) : 0.0f;
         }
     }
 }
@@ -295,8 +311,9 @@ void Inversion1D<F>::CalcSensitivity() {
 template <class F>
 void Inversion1D<F>::CalcRightHandSide() {
     forwardModel->CalcRightHandSide(rhs, weight);
-    const float toNanovolts = static_cast<float>(kSquaredNanovoltsPerSquaredVolt);
-    for (int i = 0; i < firstSetCount_; ++i) rhs[i] = rhs[i] * toNanovolts;
+    dataScale = OccamDataScale(firstSetCount_, rhs);
+    const float scale = static_cast<float>(dataScale);
+    for (int i = 0; i < firstSetCount_; ++i) rhs[i] = rhs[i] * scale;
     std::fill(rhs + firstSetCount_, rhs + kMaxOccamRows, 0.0f);
 }
 
@@ -365,9 +382,10 @@ void Inversion1D<F>::Occam(int type) {
 
 template <class F>
 void Inversion1D<F>::Linearise(Workspace& work) {
+    // The right-hand side first: it sets the scale of the rows.
+    CalcRightHandSide();
     CalcSensitivity();
     for (int i = 0; i < work.N; ++i) std::copy(matrix[i], matrix[i] + work.M, work.G.begin() + i * work.M);
-    CalcRightHandSide();
 }
 
 template <class F>

@@ -292,21 +292,25 @@ TEST_F(InverseCommandsTest, OwnOccamFitsNoiseFreeDataAndWritesItsFiles) {
     const auto profile = Table("water.txt", 3);
     ASSERT_EQ(profile.size(), 50u);
     EXPECT_EQ(ReadLines("water.txt")[0], "dz        z        Wc");
-    double water = 0.0, moment = 0.0;
+    double shallow = 0.0, upper = 0.0;
+    int peak = 0;
     for (int k = 0; k < 50; ++k) {
         EXPECT_EQ(profile[k][0], 2.0);
         EXPECT_EQ(profile[k][1], 2.0 * k);
         EXPECT_GE(profile[k][2], 0.0);
         EXPECT_LE(profile[k][2], 1.0);
-        water += profile[k][0] * profile[k][2];
-        moment += profile[k][0] * profile[k][2] * (profile[k][1] + 1.0);
+        if (k < 8) shallow += profile[k][0] * profile[k][2];  // above 16 m
+        if (k < 20) upper += profile[k][0] * profile[k][2];   // above 40 m
+        if (profile[k][2] > profile[peak][2]) peak = k;
     }
-    // The water is found around the layer's depth (20 m to 30 m). The engine's
-    // single-precision driver stalls within its five iterations, spreading it
-    // over a wider range than the truth: the total comes out some 30 % high.
-    EXPECT_NEAR(water, kTrueWater, 0.5 * kTrueWater);
-    EXPECT_GT(moment / water, 20.0);
-    EXPECT_LT(moment / water, 35.0);
+    // The water is found in the layer (20 m to 30 m), smoothed over its
+    // neighbours: the most water in a layer of it, its 3 m above 40 m, next to
+    // none above 16 m. Pulses of at most 2400 A·ms barely see below 40 m, so
+    // what the smooth model puts there is not judged.
+    EXPECT_GE(profile[peak][1], 20.0);
+    EXPECT_LT(profile[peak][1], 30.0);
+    EXPECT_NEAR(upper, kTrueWater, 0.25 * kTrueWater);
+    EXPECT_LT(shallow, 0.1 * kTrueWater);
 
     // "compEo.txt": each pulse's moment, observation and fit.
     const auto lines = ReadLines("compEo.txt");
