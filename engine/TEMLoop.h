@@ -17,10 +17,14 @@
 // in the object, so an evaluation allocates nothing.
 #include "engine/KorBase.h"
 
+#include <cmath>
 #include <complex>
 #include <string>
 
 namespace zelt {
+
+// Both parts of a field value are finite numbers.
+inline bool IsFinite(const std::complex<double>& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
 // Integrands of the Hankel transforms (the loop factor J1(λR) and the scale
 // current·R/2 are applied by the transform).

@@ -28,8 +28,6 @@ bool Settled(TEMLoop::Complex now, TEMLoop::Complex before, double rel, double a
 
 const TEMLoop::Complex kNotANumber(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
 
-bool IsFinite(TEMLoop::Complex v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
-
 }  // namespace
 
 TEMLoop::Complex TEMLoop::Transform(double f, double r, double z, KernelId id) {

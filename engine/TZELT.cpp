@@ -16,8 +16,6 @@ namespace {
 constexpr int kCellsPerWaterLayer = 11;          // a gap cell and ten cells in the layer
 constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
 
-bool IsFinite(const std::complex<double>& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
-
 // A depth or radius in a message: six significant digits.
 std::string Number(double v) {
     char text[32];
