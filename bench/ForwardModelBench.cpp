@@ -42,12 +42,7 @@ std::unique_ptr<zelt::TZELT> DeepConductor() {
 }
 
 std::unique_ptr<zelt::TZELT> AlternatingStack() {
-    static const zelt_bench::DefaultSounding sounding = [] {
-        zelt::KorBase stack;
-        stack.nRes = 127;
-        for (int j = 0; j < 127; ++j) stack.rho[j] = j % 2 == 0 ? 100 : 0.01, stack.h[j] = 10;
-        return Beneath(stack, 800);
-    }();
+    static const zelt_bench::DefaultSounding sounding = Beneath(zelt_test::AlternatingStack(), 800);
     return sounding.Make();
 }
 

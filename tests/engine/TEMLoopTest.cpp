@@ -252,9 +252,6 @@ TEST(TEMLoop, LayerEquationsAtDepthMatchAnIndependentTransferSolution) {
     // over 100 ohm·m again, and 127 layers of 10 m alternating 100 and 0.01
     // ohm·m. Fields that have decayed below what a double holds must come
     // out as (nearly) 0, never as a NaN or an infinity.
-    KorBase stack;
-    stack.nRes = 127;
-    for (int j = 0; j < 127; ++j) stack.rho[j] = j % 2 == 0 ? 100 : 0.01, stack.h[j] = 10;
     struct Case {
         const char* what;
         KorBase model;
@@ -264,7 +261,7 @@ TEST(TEMLoop, LayerEquationsAtDepthMatchAnIndependentTransferSolution) {
         {"three shallow layers", Layers({{50, 8}, {2, 12}, {300, 0}}), {3.0, 8.0, 15.0, 40.0}},
         {"deep conductor", Layers({{100, 300}, {1e-3, 0}}), {150.0, 300.5, 305.0, 310.0, 315.0}},
         {"opaque layer at depth", Layers({{100, 300}, {1e-3, 100}, {100, 0}}), {301.0, 310.0, 399.0, 400.5, 450.0}},
-        {"127 alternating layers", stack, {5.0, 15.0, 95.0, 805.0, 1265.0, 1300.0}},
+        {"127 alternating layers", zelt_test::AlternatingStack(), {5.0, 15.0, 95.0, 805.0, 1265.0, 1300.0}},
     };
     const double f = zelt::kGyromagnetic * 5e-5 / (2 * kPi), r = 12.0;
     for (const Case& c : cases) {

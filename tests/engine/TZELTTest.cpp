@@ -255,9 +255,6 @@ TEST_F(TZELTTest, DeepConductorsGiveFiniteE0AndHideTheWater) {
     // same water gives under 100 ohm·m alone; the transforms of the vanished
     // fields settle at once, so these models cost fewer evaluations than the
     // default sounding (which has as many transforms).
-    zelt::KorBase stack;
-    stack.nRes = 127;
-    for (int j = 0; j < 127; ++j) stack.rho[j] = j % 2 == 0 ? 100 : 0.01, stack.h[j] = 10;
     struct Case {
         const char* what;
         zelt::KorBase earth;
@@ -265,7 +262,7 @@ TEST_F(TZELTTest, DeepConductorsGiveFiniteE0AndHideTheWater) {
     };
     const Case cases[] = {
         {"deep conductor", zelt_test::Layers({{100, 300}, {1e-3, 0}}), 305},
-        {"127 alternating layers", stack, 800},
+        {"127 alternating layers", zelt_test::AlternatingStack(), 800},
     };
     auto shallow = Sounding().Make();
     ASSERT_TRUE(shallow->ForwardE0());
