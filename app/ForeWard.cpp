@@ -13,6 +13,7 @@
 #include "app/config.h"
 #include "app/hrhz.h"
 #include "app/inputrange.h"
+#include "engine/Constants.h"
 #include "app/newmodel.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
@@ -761,7 +762,7 @@ void TMainForm::ResetPulseParameter1Click() {
 
 void TMainForm::CheckHzandHr1Click() {
     // Larmor frequency in Hz; the gyromagnetic ratio is held in single precision.
-    const double frequency = double(float(2.67522e8)) * Setup.B0 * (1 / (2 * zelt::kPi));
+    const double frequency = double(float(zelt::kGyromagnetic)) * Setup.B0 * (1 / (2 * zelt::kPi));
     const double current = Setup.PulseCount > 0 ? Setup.Current[0] : 0.0;
     delete hrhzForm_;
     hrhzForm_ = new TCalculateHrHzForm(this, Setup.LoopRadius, Setup.Model, current, frequency);
