@@ -5,6 +5,7 @@
 #include "ComClass/common/Console.h"
 #include "ComClass/common/Counts.h"
 #include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/Finite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -521,6 +522,7 @@ void CheckSvd(double* a, std::int32_t m, std::int32_t n) {
 
 }  // namespace zelt::inversion
 
+using namespace zelt;
 using namespace zelt::inversion;
 
 // The status is preset to failure, so that no path leaves a caller's zero.
@@ -552,7 +554,16 @@ ZELT_DECORATED(GET_A_INV, 20)
 
 ZELT_EXPORT void BRMUL(const double* A, const double* B, const std::int32_t* M, const std::int32_t* N,
                        const std::int32_t* K, double* C) {
-    zelt::RunAtBoundary([&] { BrMul(A, B, *M, *N, *K, C); });
+    // The product is formed aside and written only when its factors and all
+    // of its elements are finite.
+    zelt::RunAtBoundary([&] {
+        const std::int32_t m = *M, n = *N, k = *K;
+        if (!ValidShapes({{m, n}, {n, k}, {m, k}}) || !zelt::AllFinite(A, Elements(m, n)) ||
+            !zelt::AllFinite(B, Elements(n, k)))
+            return;
+        std::vector<double> c(Elements(m, k));
+        if (BrMul(A, B, m, n, k, c.data()) && zelt::AllFinite(c.data(), c.size())) std::copy(c.begin(), c.end(), C);
+    });
 }
 ZELT_DECORATED(BRMUL, 24)
 

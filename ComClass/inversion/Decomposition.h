@@ -57,7 +57,9 @@ std::int32_t GetUav(double* u, double* a, double* v, std::int32_t m, std::int32_
 std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv);
 
 // c (m x k) = a (m x n) * b (n x k); c must not share storage with a or b.
-// False (c untouched) when a count is refused.
+// False (c untouched) when a count is refused. The exported BRMUL also leaves
+// C untouched when A or B hold NaN or an infinity or the product leaves the
+// double range.
 bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std::int32_t k, double* c);
 
 // Self-test: decomposes a (destroyed) and writes every stage, the product

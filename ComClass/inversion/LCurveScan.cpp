@@ -4,6 +4,7 @@
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
 #include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/Finite.h"
 #include "ComClass/common/FortranFormat.h"
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
@@ -14,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <new>
-#include <string>
 #include <vector>
 
 namespace zelt::inversion {
@@ -91,11 +91,6 @@ TableRow RowOf(const ScanKind& kind, const PassNorms& n) {
     return {{n.residual, n.roughness, n.gama, objective, r, x, n.roughness * n.residual, logLogs, weighted}, 9};
 }
 
-const FortranFormat& HeaderFormat() {
-    static const FortranFormat format("(A)");
-    return format;
-}
-
 const FortranFormat& RowFormat() {
     static const FortranFormat format("(1X,15(E12.5,2X))");
     return format;
@@ -122,17 +117,24 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
           double& gama, std::int32_t& ierr) {
     ScanWork w(a, ndata, nunk, kind.differenceOrder);
 
+    // The header is a single text record: written as it stands, with nothing
+    // to copy (a copy that failed half-way would leave the record undefined).
     DiagnosticFile table(kind.tableName);
-    table.Formatted(HeaderFormat(), {std::string(kind.header)});
+    table.Line(kind.header);
 
     // The decomposition gives the range of the scan only; a failure is
-    // reported, and the scan runs from what the copy holds.
+    // reported, and the scan runs from what the copy holds, as long as that
+    // range is finite (it is not when a singular value leaves the double range).
     std::copy(a, a + Elements(ndata, nunk), w.decomposed.begin());
     if (GetUav(w.u.data(), w.decomposed.data(), w.v.data(), ndata, nunk) != 0) ierr = 1;
     const ConstMatrix S(w.decomposed.data(), ndata);
     const int kmax = std::min(ndata, nunk);
     const double smax = S(1, 1);
     const double smin = S(kmax, kmax);
+    if (!std::isfinite(smax) || !std::isfinite(smin)) {
+        ierr = 1;
+        return;
+    }
     {
         DiagnosticFile singular("ASINGULAR.DAT");
         for (int k = 1; k <= kmax; ++k) singular.Record({S(k, k), S(k, k) / smax});
@@ -175,7 +177,10 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
 
 void ScanRegularization(Roughness roughness, const double* a, const double* y, std::int32_t ndata,
                         std::int32_t nunk, double& gama, std::int32_t& ierr) {
-    if (!ValidShapes({{ndata, nunk}, {ndata, ndata}, {nunk, nunk}})) {
+    // Refused before any file is written: counts that cannot be used, and a
+    // kernel or data holding NaN or an infinity.
+    if (!ValidShapes({{ndata, nunk}, {ndata, ndata}, {nunk, nunk}}) || !AllFinite(a, Elements(ndata, nunk)) ||
+        !AllFinite(y, static_cast<std::size_t>(ndata))) {
         ierr = 1;
         return;
     }

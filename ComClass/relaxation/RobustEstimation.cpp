@@ -3,6 +3,7 @@
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
+#include "ComClass/common/Finite.h"
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
 #include "ComClass/relaxation/Kernel.h"
@@ -101,6 +102,9 @@ bool RelativeChangeSmall(double previous, double current) {
 bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod, float* dely, std::int32_t nt2,
                 const float* t2) {
     if (!ValidShapes({{ndata, nt2}, {ndata, ndata}, {nt2, nt2}})) return false;
+    if (!AllFinite(t, static_cast<std::size_t>(ndata)) || !AllFinite(y, static_cast<std::size_t>(ndata)) ||
+        !AllFinite(t2, static_cast<std::size_t>(nt2)))
+        return false;
     std::optional<DecayProblem> problem = MakeDecayProblem(ndata, t, y, nt2, t2);
     if (!problem) return false;
     std::optional<RmeWork> work;
@@ -143,6 +147,11 @@ bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod,
         }
     }
 
+    // Values beyond the single-precision range (a record near its limits) are
+    // a failure, with nothing written.
+    for (std::int32_t i = 0; i < ndata; ++i)
+        if (!std::isfinite(static_cast<float>(w.p.y[i])) || !std::isfinite(static_cast<float>(w.dely[i])))
+            return false;
     for (std::int32_t i = 0; i < ndata; ++i) {
         ymod[i] = static_cast<float>(w.p.y[i]);
         dely[i] = static_cast<float>(w.dely[i]);

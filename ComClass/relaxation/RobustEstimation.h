@@ -51,8 +51,9 @@ void ModifyY(const double* ycal, const double* dely, double scale, WeightFunctio
 // resolvable directions (kResolvableRatio): ymod receives the pseudo-data
 // after the last pass, dely the residuals of that pass (before it replaced the
 // data). Returns false, with ymod and dely unwritten, when a count is below 1,
-// storage cannot be had, the decomposition does not converge, or the scale is
-// not a finite number. A scale of exactly 0 (the model fits the data exactly)
+// the record or the grid hold NaN or an infinity, storage cannot be had, the
+// decomposition does not converge (or its kernel is not finite), the scale is
+// not a finite number, or a result lies beyond the single-precision range. A scale of exactly 0 (the model fits the data exactly)
 // ends the iteration with the data unchanged.
 bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod, float* dely, std::int32_t nt2,
                 const float* t2);
