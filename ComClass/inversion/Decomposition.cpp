@@ -452,6 +452,14 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
     return 0;
 }
 
+int ResolvableRank(const double* s, std::int32_t m, std::int32_t n) {
+    const ColumnMajor<const double> S(s, m);
+    const double cutoff = kResolvableRatio * S(1, 1);
+    int rank = 0;
+    while (rank < std::min(m, n) && S(rank + 1, rank + 1) > cutoff) ++rank;
+    return rank;
+}
+
 bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std::int32_t k, double* c) {
     if (!ValidShapes({{m, n}, {n, k}, {m, k}})) return false;
     const ColumnMajor<const double> A(a, m), B(b, n);

@@ -35,6 +35,18 @@ inline constexpr double kInverseTolerance = static_cast<double>(1e-15f);  // 1.0
 // The status of a refused call or of missing work storage.
 inline constexpr std::int32_t kFailedStatus = 1;
 
+// Directions of a decomposition whose singular value is below this fraction
+// of the largest carry nothing the data can resolve: kernels such as the
+// exponential one of decay records have singular values far below the
+// rounding level of the data (single-precision amplitudes resolve about seven
+// digits), and dividing by them amplifies rounding and noise without bound.
+inline constexpr double kResolvableRatio = 1e-7;
+
+// The number of leading singular values of a decomposition in the return form
+// (s: m x n, the singular values on its diagonal, descending) that exceed
+// kResolvableRatio times the largest; zero values never count.
+int ResolvableRank(const double* s, std::int32_t m, std::int32_t n);
+
 // Plane rotation (cs, sn) taking (f, g) to (r, 0); on return f = r and g = z,
 // the reconstruction value (sn when |f| > |g|, else 1/cs when cs != 0, else 1).
 void Sss(double& f, double& g, double& cs, double& sn);

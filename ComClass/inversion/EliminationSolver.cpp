@@ -237,13 +237,17 @@ Elimination::Outcome Elimination::DampedPass(const Decomposed& dec) {
     return AfterSolution();
 }
 
-// The least-squares solution over every non-zero singular value; the log
-// shows the fit of the model held before it (zero in the first pass, then
-// the previous solution without the removed unknown).
+// The least-squares solution over the resolvable singular values (those
+// above kResolvableRatio times the largest): dividing by the smaller ones
+// lets rounding decide the model, which on an exponential kernel splits one
+// decay into spikes of its own choosing. The log shows the fit of the model
+// held before it (zero in the first pass, then the previous solution without
+// the removed unknown).
 Elimination::Outcome Elimination::UndampedPass(const Decomposed& dec) {
     Residuals();
     log_.Fit(y_.data(), ycal_.data(), ndata_);
-    SvdEstimate(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, model_.data(), ndata_, nk_);
+    SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, model_.data(), ndata_, nk_,
+                    ResolvableRank(dec.ad.data(), ndata_, nk_));
     log_.Model(model_.data(), nk_);
     return AfterSolution();
 }

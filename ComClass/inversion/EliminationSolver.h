@@ -14,7 +14,7 @@ enum class PassSolution {
     Tikhonov,
     // Damped SVD solution, damping by the weight rule.
     Damped,
-    // SVD solution over every non-zero singular value (no damping).
+    // SVD solution over the resolvable singular values (no damping).
     Undamped,
 };
 

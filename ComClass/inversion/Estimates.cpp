@@ -26,13 +26,20 @@ bool LsEstimate(const double* xin, const double* a, double* yout, std::int32_t n
 bool SvdEstimate(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
                  std::int32_t m, std::int32_t n) {
     if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return false;
-    const ColumnMajor<const double> S(s, m), U(u, m), V(v, n);
     // K counts the non-zero singular values; after a converged decomposition
     // they are the first K, and the zero ones (null space) are left out.
+    const ColumnMajor<const double> S(s, m);
     const int kmin = std::min(m, n);
     int kcount = 0;
     for (int k = 1; k <= kmin; ++k)
         if (S(k, k) != 0.0) ++kcount;
+    return SvdEstimateOver(y, u, s, v, alpha, x, m, n, kcount);
+}
+
+bool SvdEstimateOver(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
+                     std::int32_t m, std::int32_t n, int kcount) {
+    if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return false;
+    const ColumnMajor<const double> S(s, m), U(u, m), V(v, n);
 
     // Row i of the solution operator WS (n x m), element by element, applied
     // to y at once: X(i) = sum_j WS(i, j) * Y(j).

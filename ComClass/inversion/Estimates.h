@@ -28,6 +28,9 @@ bool LsEstimate(const double* xin, const double* a, double* yout, std::int32_t n
 // of the solution operator is formed where it is applied.
 bool SvdEstimate(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
                  std::int32_t m, std::int32_t n);
+// The same over the first `count` singular values only (count <= min(m, n)).
+bool SvdEstimateOver(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
+                     std::int32_t m, std::int32_t n, int count);
 
 // ycal = a * x, dely = yobs - ycal, and sigma, the spread of dely about its
 // own mean: sqrt(sum (dely - mean)^2 / m), the sum undivided when m = 2.

@@ -16,8 +16,9 @@
 //   smoothest (SMOOTH): the same with second differences; without offset
 //                       GW = GAMA;
 //   minimum length (MINLEN): damped SVD solution, damping GAMA * SIGMA / Y(1);
-//   non-negative least squares (NNLS): the SVD solution over every non-zero
-//                       singular value; GAMA := 0 at entry.
+//   non-negative least squares (NNLS): the SVD solution over the singular
+//                       values above 1e-7 of the largest (kResolvableRatio);
+//                       GAMA := 0 at entry.
 // SIGMA is the spread of the residuals of the solution before (Estimates.h).
 // The regularised solvers halve GAMA in the caller's variable, at most three
 // times a call, while the residuals' mean is large against their spread

@@ -60,18 +60,16 @@ struct RmeWork {
 // relaxation times its singular values fall far below the rounding level of
 // the single-precision amplitudes, and dividing by them amplifies rounding and
 // noise without bound (the pseudo-data of a 64-point grid come out wrong by
-// orders of magnitude). Singular values below kResolvableRatio times the
-// largest, zero ones included, are left out. False when the decomposition
-// does not converge.
+// orders of magnitude). Singular values below inversion::kResolvableRatio
+// times the largest, zero ones included, are left out. False when the
+// decomposition does not converge.
 bool ResolvablePseudoInverse(RmeWork& w, std::int32_t ndata, std::int32_t nt2) {
     if (inversion::Svd(w.decomposed.data(), ndata, nt2, w.u.data(), w.v.data(), inversion::kInverseTolerance, w.ka,
                        w.e.data(), w.s.data(), w.w.data()) != 0)
         return false;
     const ColumnMajor<const double> S(w.decomposed.data(), ndata), U(w.u.data(), ndata), V(w.v.data(), nt2);
     const ColumnMajor<double> AINV(w.ainv.data(), nt2);
-    const double cutoff = kResolvableRatio * S(1, 1);
-    int rank = 0;
-    while (rank < std::min(ndata, nt2) && S(rank + 1, rank + 1) > cutoff) ++rank;
+    const int rank = inversion::ResolvableRank(w.decomposed.data(), ndata, nt2);
     // AINV(i, j) = sum_k V(k, i) / s_k * U(j, k), V holding the right vectors as rows.
     for (int i = 1; i <= nt2; ++i) {
         for (int j = 1; j <= ndata; ++j) {
