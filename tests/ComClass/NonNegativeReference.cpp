@@ -2,12 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
-
-extern "C" {
-void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
-            const int* ldb, double* work, const int* lwork, int* info, std::size_t transLength);
-}
 
 namespace zelt_test {
 
@@ -25,21 +19,10 @@ std::vector<double> Gradient(const Matrix& a, const std::vector<double>& y, cons
 
 // The unconstrained least-squares solution over the passive columns, by QR.
 std::vector<double> PassiveSolve(const Matrix& a, const std::vector<double>& y, const std::vector<int>& passive) {
-    const int m = a.rows, n = static_cast<int>(passive.size()), one = 1;
-    if (m < n) throw std::invalid_argument("LawsonHanson: more passive columns than rows");
-    Matrix sub(m, n);
-    for (int c = 0; c < n; ++c)
-        for (int i = 1; i <= m; ++i) sub(i, c + 1) = a(i, passive[static_cast<std::size_t>(c)]);
-    std::vector<double> rhs = y;
-    int lwork = -1, info = 0;
-    double query = 0.0;
-    dgels_("N", &m, &n, &one, sub.Data(), &m, rhs.data(), &m, &query, &lwork, &info, 1);
-    lwork = static_cast<int>(query);
-    std::vector<double> work(static_cast<std::size_t>(lwork));
-    dgels_("N", &m, &n, &one, sub.Data(), &m, rhs.data(), &m, work.data(), &lwork, &info, 1);
-    if (info != 0) throw std::runtime_error("LawsonHanson: dgels failed");
-    rhs.resize(static_cast<std::size_t>(n));
-    return rhs;
+    Matrix sub(a.rows, static_cast<int>(passive.size()));
+    for (int c = 1; c <= sub.cols; ++c)
+        for (int i = 1; i <= a.rows; ++i) sub(i, c) = a(i, passive[static_cast<std::size_t>(c - 1)]);
+    return ReferenceLeastSquares(sub, y);
 }
 
 }  // namespace
