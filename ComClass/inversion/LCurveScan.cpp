@@ -103,9 +103,8 @@ void WriteOperator(const char* name, const std::vector<double>& rd, std::int32_t
 }
 
 // The pass loop ends at the first halved value not above 100 s_k, and also
-// when GAMA is no longer a positive finite number: a failed decomposition can
-// leave s_k negative or not a number, and a zero s_k is only reached by
-// underflow.
+// when GAMA is no longer a positive finite number: a zero s_k is only reached
+// by underflow.
 bool ScanEnds(double gama, double smallest) {
     return gama <= 100.0 * smallest || !std::isfinite(gama) || gama <= 0.0;
 }
@@ -122,19 +121,20 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
     DiagnosticFile table(kind.tableName);
     table.Line(kind.header);
 
-    // The decomposition gives the range of the scan only; a failure is
-    // reported, and the scan runs from what the copy holds, as long as that
-    // range is finite (it is not when a singular value leaves the double range).
+    // The decomposition gives the range of the scan. Without it there is
+    // none: a decomposition that failed (its storage, its sweeps, singular
+    // values beyond the double range) leaves a diagonal that is no spectrum,
+    // whose last value may be negative or zero, and a scan from it would only
+    // halve GAMA into underflow. The call ends with IERR 1 and GAMA unchanged.
     std::copy(a, a + Elements(ndata, nunk), w.decomposed.begin());
-    if (GetUav(w.u.data(), w.decomposed.data(), w.v.data(), ndata, nunk) != 0) ierr = 1;
+    if (GetUav(w.u.data(), w.decomposed.data(), w.v.data(), ndata, nunk) != 0) {
+        ierr = 1;
+        return;
+    }
     const ConstMatrix S(w.decomposed.data(), ndata);
     const int kmax = std::min(ndata, nunk);
     const double smax = S(1, 1);
     const double smin = S(kmax, kmax);
-    if (!std::isfinite(smax) || !std::isfinite(smin)) {
-        ierr = 1;
-        return;
-    }
     {
         DiagnosticFile singular("ASINGULAR.DAT");
         for (int k = 1; k <= kmax; ++k) singular.Record({S(k, k), S(k, k) / smax});

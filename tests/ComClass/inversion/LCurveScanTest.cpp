@@ -389,17 +389,18 @@ TEST_F(LCurveScan, FailuresSetTheStatusAndEnd) {
         EXPECT_EQ(refused.gama, 123.0);
         EXPECT_TRUE(std::filesystem::is_empty(dir_));
 
-        // Every later allocation that fails either ends the call with IERR 1
-        // or only drops a diagnostic record: the result is never silently cut short.
-        for (int nth = 2;; ++nth) {
+        // Every later allocation that fails, at every place that allocates
+        // on its first and its last pass, either ends the call with IERR 1 or
+        // only drops a diagnostic record: the result is never silently cut short.
+        ScanCall probe(kind, a, y);
+        const zelt_test::AllocationSites sites = zelt_test::RecordAllocationSites([&] { probe.Run(); });
+        for (int nth : sites.nths) {
             ScanCall call(kind, a, y);
-            bool triggered;
             {
                 zelt_test::AllocationFailure failure(nth);
                 call.Run();
-                triggered = failure.Triggered();
+                EXPECT_TRUE(failure.Triggered()) << nth;
             }
-            if (!triggered) break;
             if (call.ierr == 0) {
                 EXPECT_EQ(call.gama, good.gama) << "allocation " << nth;
             }

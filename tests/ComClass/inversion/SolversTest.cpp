@@ -432,18 +432,20 @@ TEST_F(SolverFailures, EveryFailedAllocationFailsTheCallWithTheCallersModelKept)
         const Outcome reference = Solve(s, p.a, p.y, 0.3);
         const std::vector<double> labels = Labels(5);
         ASSERT_LT(NonZero(reference.x).size(), 5u);  // the failures reach the passes after a removal
+        // Every place that allocates, on its first and its last pass.
+        Outcome probe{std::vector<double>(5, kSentinel), kSentinel, 0.3, 0};
+        const zelt_test::AllocationSites sites =
+            zelt_test::RecordAllocationSites([&] { Call(s, p.a, p.y, labels, probe); });
         int failures = 0;
-        for (int nth = 1;; ++nth) {
+        for (int nth : sites.nths) {
             Outcome o{std::vector<double>(5, kSentinel), kSentinel, 0.3, 0};
-            bool triggered;
             testing::internal::CaptureStdout();
             {
                 zelt_test::AllocationFailure failure(nth);
                 Call(s, p.a, p.y, labels, o);
-                triggered = failure.Triggered();
+                EXPECT_TRUE(failure.Triggered()) << nth;
             }
             const std::string console = testing::internal::GetCapturedStdout();
-            if (!triggered) break;
             if (o.ierr == 0) {
                 // A log record that could not be formed: left out, the solve goes on.
                 EXPECT_EQ(o.x, reference.x) << nth;
