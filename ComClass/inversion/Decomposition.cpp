@@ -4,7 +4,7 @@
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Console.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/Finite.h"
 
 #include <algorithm>
@@ -493,7 +493,7 @@ void CheckSvd(double* a, std::int32_t m, std::int32_t n) {
     }
 
     const FortranFormat rows("(1X,100D15.6)");
-    DiagnosticFile file("SVD_CHECK.DAT");
+    FortranDiagnosticFile file("SVD_CHECK.DAT");
     file.Line("");
     file.Line(" MATRIX A:");
     file.MatrixRows(rows, a, m, n);

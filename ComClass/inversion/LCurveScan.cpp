@@ -3,7 +3,7 @@
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/Finite.h"
 #include "ComClass/common/FortranFormat.h"
 #include "ComClass/inversion/Decomposition.h"
@@ -98,7 +98,7 @@ const FortranFormat& RowFormat() {
 
 void WriteOperator(const char* name, const std::vector<double>& rd, std::int32_t nunk) {
     static const FortranFormat format("(100F5.2,1X)");
-    DiagnosticFile(name).MatrixRows(format, rd.data(), static_cast<std::size_t>(nunk),
+    FortranDiagnosticFile(name).MatrixRows(format, rd.data(), static_cast<std::size_t>(nunk),
                                     static_cast<std::size_t>(nunk));
 }
 
@@ -118,7 +118,7 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
 
     // The header is a single text record: written as it stands, with nothing
     // to copy (a copy that failed half-way would leave the record undefined).
-    DiagnosticFile table(kind.tableName);
+    FortranDiagnosticFile table(kind.tableName);
     table.Line(kind.header);
 
     // The decomposition gives the range of the scan. Without it there is
@@ -136,7 +136,7 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
     const double smax = S(1, 1);
     const double smin = S(kmax, kmax);
     {
-        DiagnosticFile singular("ASINGULAR.DAT");
+        FortranDiagnosticFile singular("ASINGULAR.DAT");
         for (int k = 1; k <= kmax; ++k) singular.Record({S(k, k), S(k, k) / smax});
     }
 
@@ -155,7 +155,7 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
         double sigma = 0.0;
         GetResidual(y, a, w.x.data(), w.ycal.data(), w.dely.data(), sigma, ndata, nunk);
         {
-            DiagnosticFile temp("temp.txt");
+            FortranDiagnosticFile temp("temp.txt");
             for (int i = 0; i < ndata; ++i) temp.Record({y[i], w.ycal[i], w.dely[i]});
         }
 

@@ -2,7 +2,7 @@
 
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/Finite.h"
 #include "ComClass/inversion/Solvers.h"
 #include "ComClass/relaxation/Kernel.h"
@@ -56,7 +56,7 @@ bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float*
         if (!std::isfinite(static_cast<float>(p.x[j]))) return false;
     for (std::int32_t j = 0; j < nt2; ++j) x[j] = static_cast<float>(p.x[j]);
     if (offset == T2Offset::With) {
-        DiagnosticFile file("T2.DAT");
+        FortranDiagnosticFile file("T2.DAT");
         for (std::int32_t j = 0; j < nt2; ++j) file.Record({p.t2[j], p.x[j]});
     }
     return true;

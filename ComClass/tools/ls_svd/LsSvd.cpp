@@ -1,6 +1,6 @@
 #include "ComClass/tools/ls_svd/LsSvd.h"
 
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/ListDirectedInput.h"
 #include "ComClass/relaxation/Kernel.h"
 #include "ComClass/relaxation/RobustEstimation.h"
@@ -89,7 +89,7 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSetti
             err << "Robust estimation failed on " << work.n << " samples; no result file written.\n";
             return kExitFailure;
         }
-        DiagnosticFile file("COM_RME.TXT");
+        FortranDiagnosticFile file("COM_RME.TXT");
         file.Line("t          y(t)         y_cal(t)         DEL_Y(t)");
         for (std::int32_t i = 0; i < work.n; ++i) file.Record({work.t[i], yRead[i], cleaned[i], residuals[i]});
         work.y = cleaned;
@@ -111,7 +111,7 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSetti
     }
 
     {
-        DiagnosticFile file("FILTERFID.DAT");
+        FortranDiagnosticFile file("FILTERFID.DAT");
         for (std::int32_t i = 0; i < work.n; ++i) file.Record({work.t[i], " ", work.y[i]});
     }
 
@@ -133,7 +133,7 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSetti
     }
 
     const std::string name = std::to_string(iy) + "T2.txt";
-    DiagnosticFile result(name);
+    FortranDiagnosticFile result(name);
     if (!result.IsOpen()) {
         err << "Cannot write " << name << ".\n";
         return kExitFailure;
