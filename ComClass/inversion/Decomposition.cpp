@@ -4,8 +4,8 @@
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Console.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/Finite.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/Finite.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/inversion/Solvers.h"
 #include "ComClass/relaxation/Kernel.h"
 
