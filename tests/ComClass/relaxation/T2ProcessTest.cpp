@@ -135,7 +135,14 @@ TEST_F(T2ProcessTest, FailuresLeaveTheModelAsPassedAndWriteNoFile) {
     DecayRecord zeroFirst = plain;
     zeroFirst.y[0] = 0.0f;  // the noise scaling of the damped and flattest solvers divides by it
     const DecayRecord empty;
+    // A record or grid holding NaN or an infinity: refused before any solve.
+    DecayRecord nanSample = plain, infiniteSample = plain, infiniteTime = plain;
+    nanSample.y[17] = NAN;
+    infiniteSample.y[0] = INFINITY;
+    infiniteTime.t[5] = -INFINITY;
     const std::vector<float> t2 = DriverGrid(), noGrid;
+    std::vector<float> nanGrid = t2;
+    nanGrid[40] = NAN;
     struct Case {
         const char* name;
         std::int32_t imodel;
@@ -147,6 +154,11 @@ TEST_F(T2ProcessTest, FailuresLeaveTheModelAsPassedAndWriteNoFile) {
         {"method 7", 7, &plain, &t2},         {"no samples", 0, &empty, &t2},
         {"no grid", 0, &plain, &noGrid},      {"solver failure, minimum length", 1, &zeroFirst, &t2},
         {"solver failure, flattest", 2, &zeroFirst, &t2},
+        {"NaN sample", 0, &nanSample, &t2},
+        {"NaN sample, smoothest", 3, &nanSample, &t2},
+        {"infinite sample", 0, &infiniteSample, &t2},
+        {"infinite time, minimum length", 1, &infiniteTime, &t2},
+        {"NaN grid point", 0, &plain, &nanGrid},
     };
     for (Entry* entry : {T2_PROCESS_WITHOUTD, T2_PROCESS_WITHD}) {
         for (const Case& c : cases) {
