@@ -382,7 +382,7 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
             E(j) = std::ldexp(E(j), exponent);
             representable = representable && std::isfinite(S(j)) && std::isfinite(E(j));
         }
-        if (!representable) status = kFailedStatus;
+        if (!representable) status = std::max(status, kFailedStatus);
     }
 
     // 6. The bidiagonal into A, V transposed in place.
