@@ -1,7 +1,9 @@
 #include "ComClass/common/ListDirectedInput.h"
 
 #include <charconv>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace zelt {
 
@@ -71,36 +73,52 @@ bool ParseListReal(std::string_view text, double& value) {
     return result.ec == std::errc() && result.ptr == number.data() + number.size();
 }
 
-ListDirectedInput::ListDirectedInput(std::string_view text) {
-    for (;;) {
-        const std::size_t end = text.find('\n');
-        records_.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-}
+namespace {
 
-bool ListDirectedInput::AtEnd() const { return record_ >= records_.size(); }
+// A read-only stream buffer over a text that it does not own.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string_view text) {
+        // The buffer only reads: the get area never writes through the pointer.
+        char* first = const_cast<char*>(text.data());
+        setg(first, first, first + text.size());
+    }
+};
+
+constexpr int kEnd = std::char_traits<char>::eof();
+
+}  // namespace
+
+ListDirectedInput::ListDirectedInput(std::istream& in) : buffer_(in.rdbuf()) {}
+
+ListDirectedInput::ListDirectedInput(std::string_view text)
+    : view_(std::make_unique<ViewBuffer>(text)), buffer_(view_.get()) {}
+
+ListDirectedInput::~ListDirectedInput() = default;
+
+int ListDirectedInput::Peek() const { return buffer_ ? buffer_->sgetc() : kEnd; }
+
+void ListDirectedInput::Take() { buffer_->sbumpc(); }
+
+bool ListDirectedInput::AtEnd() const { return Peek() == kEnd; }
 
 // Blanks and record ends between fields.
 void ListDirectedInput::SkipBlanks() {
-    while (!AtEnd()) {
-        const std::string_view record = records_[record_];
-        if (column_ >= record.size()) {
-            ++record_;
-            column_ = 0;
-        } else if (IsBlank(record[column_])) {
-            ++column_;
-        } else {
-            return;
-        }
+    for (int c = Peek(); c != kEnd && (c == '\n' || IsBlank(static_cast<char>(c))); c = Peek()) Take();
+}
+
+// The rest of the current record and its line end.
+void ListDirectedInput::SkipRecord() {
+    for (int c = Peek(); c != kEnd; c = Peek()) {
+        Take();
+        if (c == '\n') return;
     }
 }
 
 ListDirectedInput::Field ListDirectedInput::NextField() {
     SkipBlanks();
     if (AtEnd()) return {Field::Kind::End, {}};
-    char c = records_[record_][column_];
+    char c = static_cast<char>(Peek());
     if (c == ',') {
         // A comma without a value before it is a null value; it is left in
         // place to serve as that null's separator.
@@ -108,32 +126,31 @@ ListDirectedInput::Field ListDirectedInput::NextField() {
             afterValue_ = true;
             return {Field::Kind::Null, {}};
         }
-        ++column_;
+        Take();
         afterValue_ = false;
         SkipBlanks();
         if (AtEnd()) return {Field::Kind::End, {}};
-        c = records_[record_][column_];
+        c = static_cast<char>(Peek());
         if (c == ',') {
             afterValue_ = true;
             return {Field::Kind::Null, {}};
         }
     }
     if (c == '/') {
-        ++column_;
+        Take();
         return {Field::Kind::Slash, {}};
     }
-    const std::string_view record = records_[record_];
-    const std::size_t start = column_;
-    while (column_ < record.size() && !EndsField(record[column_])) ++column_;
+    std::string text;
+    for (int d = Peek(); d != kEnd && d != '\n' && !EndsField(static_cast<char>(d)); d = Peek()) {
+        text += static_cast<char>(d);
+        Take();
+    }
     afterValue_ = true;
-    return {Field::Kind::Value, record.substr(start, column_ - start)};
+    return {Field::Kind::Value, std::move(text)};
 }
 
 ListReadStatus ListDirectedInput::Read(std::initializer_list<ListTarget> items) {
-    if (started_) {
-        ++record_;
-        column_ = 0;
-    }
+    if (started_) SkipRecord();
     started_ = true;
     afterValue_ = false;
 
@@ -145,13 +162,13 @@ ListReadStatus ListDirectedInput::Read(std::initializer_list<ListTarget> items) 
             --repeats;
         } else {
             field = NextField();
-            const std::size_t star = field.kind == Field::Kind::Value ? field.text.find('*') : std::string_view::npos;
-            if (star != std::string_view::npos) {
-                const std::string_view count = field.text.substr(0, star);
+            const std::size_t star = field.kind == Field::Kind::Value ? field.text.find('*') : std::string::npos;
+            if (star != std::string::npos) {
+                const std::string_view count = std::string_view(field.text).substr(0, star);
                 if (count.empty() || !IsDigit(count.front()) || !ParseListInteger(count, repeats) || repeats < 1)
                     return ListReadStatus::BadValue;
-                const std::string_view value = field.text.substr(star + 1);
-                repeated = value.empty() ? Field{Field::Kind::Null, {}} : Field{Field::Kind::Value, value};
+                std::string value = field.text.substr(star + 1);
+                repeated = value.empty() ? Field{Field::Kind::Null, {}} : Field{Field::Kind::Value, std::move(value)};
                 field = repeated;
                 --repeats;
             }

@@ -18,13 +18,19 @@
 //     with an optional exponent: a letter E, D or Q (any case) and an optionally
 //     signed integer, or a signed integer alone (1.5-3 is 1.5E-3).
 // Number text is read in the C locale.
+//
+// The input is read as the statements need it, one character at a time from
+// a stream: what a statement skips is passed over without being stored, so
+// reading the first records of a large file costs no more than those records.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <istream>
+#include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace zelt {
 
@@ -39,7 +45,13 @@ enum class ListReadStatus {
 
 class ListDirectedInput {
 public:
+    // Reads from the stream's buffer, from its current position.
+    explicit ListDirectedInput(std::istream& in);
+    // Reads the text, which must outlive the reader (it is not copied).
     explicit ListDirectedInput(std::string_view text);
+    ~ListDirectedInput();
+    ListDirectedInput(const ListDirectedInput&) = delete;
+    ListDirectedInput& operator=(const ListDirectedInput&) = delete;
 
     // One READ statement for the items. Items before a failure keep the
     // values read; the failing one and those after it are unchanged.
@@ -48,15 +60,17 @@ public:
 private:
     struct Field {
         enum class Kind { Value, Null, Slash, End } kind;
-        std::string_view text;
+        std::string text;
     };
     Field NextField();
     void SkipBlanks();
+    void SkipRecord();
     bool AtEnd() const;
+    int Peek() const;  // the next character, or EOF
+    void Take();       // passes over it
 
-    std::vector<std::string_view> records_;
-    std::size_t record_ = 0;  // the current record
-    std::size_t column_ = 0;  // position in it
+    std::unique_ptr<std::streambuf> view_;  // the text reader's buffer over its text
+    std::streambuf* buffer_;
     bool started_ = false;    // a statement has been read before
     bool afterValue_ = false; // a value was read and its separator not yet consumed
 };

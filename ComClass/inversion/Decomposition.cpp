@@ -4,10 +4,12 @@
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Console.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/Finite.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <optional>
 #include <utility>
@@ -47,6 +49,45 @@ std::int32_t WorkSize(std::int32_t m, std::int32_t n) { return std::max(m, n) + 
 
 constexpr int kSweepBudget = 60;
 
+// Every pass of the iteration loop counts against this budget, which, like
+// the sweep budget, is restored whenever a singular value converges. In
+// finite arithmetic the passes between two sweeps that only split or deflate
+// the bidiagonal are at most one per position of the block (each split lies
+// strictly below the one before), so a value that converges within its
+// sweeps never comes near it; it ends the loop should that ever not hold.
+int PassBudget(int order) { return (kSweepBudget + 1) * (order + 1); }
+
+// Matrices whose largest magnitude lies within [2^-kLowestExponent,
+// 2^kHighestExponent] are decomposed as they are. Beyond the upper bound the
+// unscaled norms and rotations could overflow (sums of squares of up to 2^31
+// elements of 2^480 stay below 2^992); below the lower bound the squares of
+// the entries would fall into the subnormal range and lose their digits. Such
+// matrices are scaled by a power of two to a largest magnitude in [0.5, 1),
+// which is exact, and the singular values are scaled back.
+constexpr int kHighestExponent = 480;
+constexpr int kLowestExponent = 400;
+
+// The power of two by which the matrix is divided before the decomposition:
+// 0 for a matrix within the bounds above (and for a zero matrix).
+int ScalingExponent(double largest) {
+    if (largest == 0.0) return 0;
+    int exponent = 0;
+    std::frexp(largest, &exponent);  // largest = f * 2^exponent, f in [0.5, 1)
+    if (exponent > kHighestExponent || exponent < -kLowestExponent) return exponent;
+    return 0;
+}
+
+// The largest magnitude of the m x n matrix, or nothing when an element is
+// not a finite number.
+std::optional<double> LargestFinite(const double* a, std::size_t count) {
+    double largest = 0.0;
+    for (std::size_t e = 0; e < count; ++e) {
+        if (!std::isfinite(a[e])) return std::nullopt;
+        largest = std::max(largest, std::fabs(a[e]));
+    }
+    return largest;
+}
+
 }  // namespace
 
 void Sss(double& f, double& g, double& cs, double& sn) {
@@ -73,6 +114,14 @@ void Sss(double& f, double& g, double& cs, double& sn) {
 std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, double* v_, double eps, std::int32_t ka,
                  double* e_, double* s_, double* w_) {
     if (!ValidShapes({{m_, n_}, {m_, m_}, {n_, n_}}) || ka < std::max(m_, n_)) return kFailedStatus;
+    // A matrix holding NaN or an infinity has no decomposition: refused before
+    // anything is written (the iteration could not tell such values from
+    // negligible ones and would never end).
+    const std::optional<double> largest = LargestFinite(a_, Elements(m_, n_));
+    if (!largest || !std::isfinite(eps)) return kFailedStatus;
+    const int exponent = ScalingExponent(*largest);
+    if (exponent != 0)
+        for (std::size_t e = 0; e < Elements(m_, n_); ++e) a_[e] = std::ldexp(a_[e], -exponent);
     const int M = m_, N = n_;
     const Matrix A(a_, M), U(u_, M), V(v_, N);
     auto S = [s_](int k) -> double& { return s_[k - 1]; };
@@ -181,12 +230,14 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
     // 5. Implicit-shift QR sweeps with deflation on the bidiagonal.
     const int mm = m;
     int budget = kSweepBudget;
+    int passes = PassBudget(mm);
     std::int32_t status = 0;
     while (m > 0) {
-        if (budget == 0) {
+        if (budget == 0 || passes == 0) {
             status = m;
             break;
         }
+        --passes;
         // Negligible superdiagonal element E(l), scanning down from m - 1.
         int l = m - 1;
         for (; l >= 1; --l) {
@@ -269,6 +320,14 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
                 if (b <= 0.0) r = -r;
                 shift = c / (b + r);
             }
+            // The shift is subtracted, so the sweep is shifted by sm^2 + shift,
+            // the mirror image about sm^2 of the eigenvalue nearer sm^2 of the
+            // trailing 2 x 2 of B*B^T (sm^2 - shift, the Wilkinson shift that
+            // the engine's single-precision decomposition takes); it is kept
+            // because every decomposition the library has returned was computed
+            // with it, and it converges all the same, since both values close in
+            // on the same singular value as E(m-1) shrinks (only nearly equal
+            // singular values can hold it off, and the sweep budget reports that).
             double f = (sl + sm) * (sl - sm) - shift;
             double g = sl * el;
             // Chase the bulge down the bidiagonal.
@@ -307,10 +366,23 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
                 ++l;
             }
             budget = kSweepBudget;
+            passes = PassBudget(mm);
             --m;
             break;
         }
         }
+    }
+
+    // The singular values of a scaled matrix are scaled back; values beyond
+    // the double range are a failure, never infinite values under L = 0.
+    if (exponent != 0) {
+        bool representable = true;
+        for (int j = 1; j <= ncu; ++j) {
+            S(j) = std::ldexp(S(j), exponent);
+            E(j) = std::ldexp(E(j), exponent);
+            representable = representable && std::isfinite(S(j)) && std::isfinite(E(j));
+        }
+        if (!representable) status = std::max(status, kFailedStatus);
     }
 
     // 6. The bidiagonal into A, V transposed in place.
@@ -353,15 +425,39 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
     // singular value has no inverse: its direction is left out.
     const Matrix A(a, m), U(u.data(), m), V(v.data(), n), AINV(ainv, n);
     const int kmax = std::min(m, n);
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= m; ++j) {
-            double sum = 0.0;
-            for (int k = 1; k <= kmax; ++k)
-                if (A(k, k) != 0.0) sum += (V(k, i) / A(k, k)) * U(j, k);
-            AINV(i, j) = sum;
-        }
+    const auto element = [&](int i, int j) {
+        double sum = 0.0;
+        for (int k = 1; k <= kmax; ++k)
+            if (A(k, k) != 0.0) sum += (V(k, i) / A(k, k)) * U(j, k);
+        return sum;
+    };
+    // A singular value so small that its reciprocal leaves the double range
+    // gives no pseudo-inverse. The sum over k of max|V(k, .)| / s_k *
+    // max|U(., k)| bounds every element and every partial sum; only when that
+    // bound is not comfortably finite are the elements formed once to check.
+    double bound = 0.0;
+    for (int k = 1; k <= kmax; ++k) {
+        if (A(k, k) == 0.0) continue;
+        double vk = 0.0, uk = 0.0;
+        for (int i = 1; i <= n; ++i) vk = std::max(vk, std::fabs(V(k, i)));
+        for (int j = 1; j <= m; ++j) uk = std::max(uk, std::fabs(U(j, k)));
+        bound += vk / A(k, k) * uk;
     }
+    if (!(bound < std::numeric_limits<double>::max() / 4))
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= m; ++j)
+                if (!std::isfinite(element(i, j))) return kFailedStatus;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= m; ++j) AINV(i, j) = element(i, j);
     return 0;
+}
+
+int ResolvableRank(const double* s, std::int32_t m, std::int32_t n) {
+    const ColumnMajor<const double> S(s, m);
+    const double cutoff = kResolvableRatio * S(1, 1);
+    int rank = 0;
+    while (rank < std::min(m, n) && S(rank + 1, rank + 1) > cutoff) ++rank;
+    return rank;
 }
 
 bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std::int32_t k, double* c) {
@@ -379,6 +475,10 @@ bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std
 
 void CheckSvd(double* a, std::int32_t m, std::int32_t n) {
     if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return;
+    if (!LargestFinite(a, Elements(m, n))) {
+        ConsoleLine("CHECK_SVD: the matrix holds a value that is not a finite number; nothing is decomposed");
+        return;
+    }
     std::vector<double> u, v, ap, ua;
     std::optional<SvdWork> work;
     try {
@@ -393,7 +493,7 @@ void CheckSvd(double* a, std::int32_t m, std::int32_t n) {
     }
 
     const FortranFormat rows("(1X,100D15.6)");
-    DiagnosticFile file("SVD_CHECK.DAT");
+    FortranDiagnosticFile file("SVD_CHECK.DAT");
     file.Line("");
     file.Line(" MATRIX A:");
     file.MatrixRows(rows, a, m, n);
@@ -430,6 +530,7 @@ void CheckSvd(double* a, std::int32_t m, std::int32_t n) {
 
 }  // namespace zelt::inversion
 
+using namespace zelt;
 using namespace zelt::inversion;
 
 // The status is preset to failure, so that no path leaves a caller's zero.
@@ -461,7 +562,16 @@ ZELT_DECORATED(GET_A_INV, 20)
 
 ZELT_EXPORT void BRMUL(const double* A, const double* B, const std::int32_t* M, const std::int32_t* N,
                        const std::int32_t* K, double* C) {
-    zelt::RunAtBoundary([&] { BrMul(A, B, *M, *N, *K, C); });
+    // The product is formed aside and written only when its factors and all
+    // of its elements are finite.
+    zelt::RunAtBoundary([&] {
+        const std::int32_t m = *M, n = *N, k = *K;
+        if (!ValidShapes({{m, n}, {n, k}, {m, k}}) || !zelt::AllFinite(A, Elements(m, n)) ||
+            !zelt::AllFinite(B, Elements(n, k)))
+            return;
+        std::vector<double> c(Elements(m, k));
+        if (BrMul(A, B, m, n, k, c.data()) && zelt::AllFinite(c.data(), c.size())) std::copy(c.begin(), c.end(), C);
+    });
 }
 ZELT_DECORATED(BRMUL, 24)
 

@@ -15,10 +15,14 @@
 //   - V (N x N) holds the right singular vectors as ROWS: V(k, j) is the j-th
 //     component of the k-th right singular vector, so U*A*V reproduces the input.
 // The status L is 0 when every singular value converged, otherwise the number
-// of values still open when the 60-sweep budget of one value ran out; it is 1
-// as well when the call is refused (a count below 1, a matrix of more than
-// 2^31 - 1 elements, too little work storage) or its work storage cannot be
-// allocated; nothing is written then.
+// of values still open when the 60-sweep budget of one value (or the budget of
+// the loop's passes) ran out. It is 1 as well when the call is refused (a
+// count below 1, a matrix of more than 2^31 - 1 elements, too little work
+// storage, a matrix or tolerance holding NaN or an infinity) or its work
+// storage cannot be allocated; nothing is written then. A matrix whose largest
+// magnitude lies beyond 2^480 or below 2^-400 is decomposed scaled by a power
+// of two (exactly); when a singular value then lies beyond the double range,
+// L is 1 and the return form holds it as an infinity.
 #include "ComClass/common/Export.h"
 
 #include <cstdint>
@@ -30,6 +34,18 @@ inline constexpr double kUavTolerance = static_cast<double>(1e-7f);       // 1.0
 inline constexpr double kInverseTolerance = static_cast<double>(1e-15f);  // 1.0000000036274937E-15
 // The status of a refused call or of missing work storage.
 inline constexpr std::int32_t kFailedStatus = 1;
+
+// Directions of a decomposition whose singular value is below this fraction
+// of the largest carry nothing the data can resolve: kernels such as the
+// exponential one of decay records have singular values far below the
+// rounding level of the data (single-precision amplitudes resolve about seven
+// digits), and dividing by them amplifies rounding and noise without bound.
+inline constexpr double kResolvableRatio = 1e-7;
+
+// The number of leading singular values of a decomposition in the return form
+// (s: m x n, the singular values on its diagonal, descending) that exceed
+// kResolvableRatio times the largest; zero values never count.
+int ResolvableRank(const double* s, std::int32_t m, std::int32_t n);
 
 // Plane rotation (cs, sn) taking (f, g) to (r, 0); on return f = r and g = z,
 // the reconstruction value (sn when |f| > |g|, else 1/cs when cs != 0, else 1).
@@ -48,15 +64,19 @@ std::int32_t GetUav(double* u, double* a, double* v, std::int32_t m, std::int32_
 
 // Pseudo-inverse ainv (n x m) = V * S^+ * U^T of a (m x n), decomposed with
 // kInverseTolerance; a keeps the decomposition's return form. Exactly zero
-// singular values are left out. ainv is written only when L = 0. Returns L.
+// singular values are left out. ainv is written only when L = 0; L is 1 when
+// an element of the pseudo-inverse would lie beyond the double range. Returns L.
 std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv);
 
 // c (m x k) = a (m x n) * b (n x k); c must not share storage with a or b.
-// False (c untouched) when a count is refused.
+// False (c untouched) when a count is refused. The exported BRMUL also leaves
+// C untouched when A or B hold NaN or an infinity or the product leaves the
+// double range.
 bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std::int32_t k, double* c);
 
 // Self-test: decomposes a (destroyed) and writes every stage, the product
 // U*A*V, the pseudo-inverse and the pseudo-inverse of that to "SVD_CHECK.DAT".
+// A matrix holding NaN or an infinity is a console message and nothing else.
 void CheckSvd(double* a, std::int32_t m, std::int32_t n);
 
 }  // namespace zelt::inversion

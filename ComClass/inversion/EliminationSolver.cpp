@@ -2,12 +2,14 @@
 
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
+#include "ComClass/common/Finite.h"
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
 #include "ComClass/inversion/NormalEquations.h"
 #include "ComClass/inversion/Roughness.h"
 #include "ComClass/inversion/SmoothDumps.h"
 #include "ComClass/inversion/SolverLog.h"
+#include "ComClass/inversion/Solvers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +61,11 @@ bool Acceptable(const SolverSwitches& s, const SolverCall& c) {
     if (columns > INT32_MAX) return false;
     const auto nk = static_cast<std::int32_t>(columns);
     if (!ValidShapes({{c.ndata, nk}, {c.ndata, c.ndata}, {nk, nk}})) return false;
+    // A kernel or data holding NaN or an infinity has no solution. (GAMA is
+    // not checked: an infinite damping has its limit, the zero model, and a
+    // GAMA that is not a number fails the solve or its final check.)
+    if (!AllFinite(c.a, Elements(c.ndata, c.nunk)) || !AllFinite(c.y, static_cast<std::size_t>(c.ndata)))
+        return false;
     // Y(1) = 0 would divide a non-zero GAMA by a zero signal-to-noise ratio.
     return !(s.weight == WeightRule::NoiseScaled && c.y[0] == 0.0 && c.gama != 0.0);
 }
@@ -96,7 +103,7 @@ private:
     void Residuals();
     void Remove(int index);
     void OffsetOnly();
-    void Finish();
+    bool Finish();
 
     std::int32_t Amplitudes() const { return nk_ - (s_.offset ? 1 : 0); }
 
@@ -159,8 +166,7 @@ std::int32_t Elimination::Run() {
             break;
         }
     }
-    Finish();
-    return 0;
+    return Finish() ? 0 : kSolverFailure;
 }
 
 // The least-squares solution over the singular values not below the
@@ -231,13 +237,17 @@ Elimination::Outcome Elimination::DampedPass(const Decomposed& dec) {
     return AfterSolution();
 }
 
-// The least-squares solution over every non-zero singular value; the log
-// shows the fit of the model held before it (zero in the first pass, then
-// the previous solution without the removed unknown).
+// The least-squares solution over the resolvable singular values (those
+// above kResolvableRatio times the largest): dividing by the smaller ones
+// lets rounding decide the model, which on an exponential kernel splits one
+// decay into spikes of its own choosing. The log shows the fit of the model
+// held before it (zero in the first pass, then the previous solution without
+// the removed unknown).
 Elimination::Outcome Elimination::UndampedPass(const Decomposed& dec) {
     Residuals();
     log_.Fit(y_.data(), ycal_.data(), ndata_);
-    SvdEstimate(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, model_.data(), ndata_, nk_);
+    SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, model_.data(), ndata_, nk_,
+                    ResolvableRank(dec.ad.data(), ndata_, nk_));
     log_.Model(model_.data(), nk_);
     return AfterSolution();
 }
@@ -279,24 +289,29 @@ void Elimination::OffsetOnly() {
 }
 
 // Each caller unknown takes the value of the first kept unknown with an
-// equal label, or 0 when it was removed.
-void Elimination::Finish() {
+// equal label, or 0 when it was removed. A model (or offset) that left the
+// double range on the way, with data or a kernel near its limits, is a
+// failure: nothing is written then.
+bool Elimination::Finish() {
     std::vector<double> result(static_cast<std::size_t>(c_.nunk), 0.0);
     for (std::size_t i = 0; i < result.size(); ++i) {
         const auto kept = std::find(labels_.begin(), labels_.end(), c_.labels[i]);
         if (kept != labels_.end()) result[i] = model_[static_cast<std::size_t>(kept - labels_.begin())];
     }
-    if (s_.offset) *c_.d = model_.back() * offsetHeight_;
+    const double offset = s_.offset ? model_.back() * offsetHeight_ : 0.0;
+    if (!AllFinite(result.data(), result.size()) || !std::isfinite(offset)) return false;
+    if (s_.offset) *c_.d = offset;
     std::copy(result.begin(), result.end(), c_.x);
     log_.Result(c_.x, c_.nunk);
     if (s_.output == SolverOutput::SmoothDumps) WriteSmoothResult(c_.x, c_.nunk);
+    return true;
 }
 
 }  // namespace
 
 void SolveByElimination(const SolverSwitches& s, const SolverCall& c) noexcept {
     if (!Acceptable(s, c)) {
-        c.ierr = s.setupFailure;
+        c.ierr = kSolverFailure;
         return;
     }
     const KeptCounts previous = s.kept ? *s.kept : KeptCounts{};
@@ -309,7 +324,7 @@ void SolveByElimination(const SolverSwitches& s, const SolverCall& c) noexcept {
         if (status != 0) c.ierr = status;
     } catch (...) {
         // Work storage that cannot be allocated, at set-up or after a removal.
-        c.ierr = s.setupFailure;
+        c.ierr = s.allocationFailure;
     }
 }
 

@@ -14,7 +14,7 @@ enum class PassSolution {
     Tikhonov,
     // Damped SVD solution, damping by the weight rule.
     Damped,
-    // SVD solution over every non-zero singular value (no damping).
+    // SVD solution over the resolvable singular values (no damping).
     Undamped,
 };
 
@@ -46,8 +46,8 @@ struct SolverSwitches {
     int differenceOrder;          // Tikhonov: 1 first, 2 second differences
     double plainThreshold;        // singular values >= this form the plain solution; < 0: none is formed
     WeightRule weight;
-    std::int32_t setupFailure;    // status of refused input and missing work storage
-    std::int32_t decompositionFailure;
+    std::int32_t allocationFailure;     // status of work storage that cannot be allocated
+    std::int32_t decompositionFailure;  // status of a decomposition or inversion that fails
     SolverOutput output;
     KeptCounts* kept;             // with a log: the solver's own counts
 };
@@ -65,6 +65,9 @@ struct SolverCall {
     std::int32_t& ierr;
 };
 
+// Every other failure sets kSolverFailure (Solvers.h): a refused call
+// (counts, a kernel or data holding NaN or an infinity, a zero Y(1) that would
+// divide a non-zero GAMA) and a model that is not finite.
 void SolveByElimination(const SolverSwitches& switches, const SolverCall& call) noexcept;
 
 }  // namespace zelt::inversion

@@ -3,6 +3,7 @@
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
+#include "ComClass/common/Finite.h"
 #include "ComClass/inversion/Decomposition.h"
 
 #include <algorithm>
@@ -25,13 +26,20 @@ bool LsEstimate(const double* xin, const double* a, double* yout, std::int32_t n
 bool SvdEstimate(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
                  std::int32_t m, std::int32_t n) {
     if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return false;
-    const ColumnMajor<const double> S(s, m), U(u, m), V(v, n);
     // K counts the non-zero singular values; after a converged decomposition
     // they are the first K, and the zero ones (null space) are left out.
+    const ColumnMajor<const double> S(s, m);
     const int kmin = std::min(m, n);
     int kcount = 0;
     for (int k = 1; k <= kmin; ++k)
         if (S(k, k) != 0.0) ++kcount;
+    return SvdEstimateOver(y, u, s, v, alpha, x, m, n, kcount);
+}
+
+bool SvdEstimateOver(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
+                     std::int32_t m, std::int32_t n, int kcount) {
+    if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return false;
+    const ColumnMajor<const double> S(s, m), U(u, m), V(v, n);
 
     // Row i of the solution operator WS (n x m), element by element, applied
     // to y at once: X(i) = sum_j WS(i, j) * Y(j).
@@ -72,11 +80,17 @@ bool GetResidual(const double* yobs, const double* a, const double* x, double* y
 bool XRange(float sigma, const float* af, const float* x, std::int32_t m, std::int32_t n, float* xlow, float* xhigh,
             std::int32_t imode, float conf) {
     if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return false;
+    if (!std::isfinite(sigma) || !std::isfinite(conf) || !AllFinite(af, Elements(m, n)) ||
+        !AllFinite(x, static_cast<std::size_t>(n)))
+        return false;
     std::vector<double> a, u, v;
+    std::vector<float> low, high;  // the bounds, written out when all are finite
     try {
         a.resize(Elements(m, n));
         u.resize(Elements(m, m));
         v.resize(Elements(n, n));
+        low.resize(static_cast<std::size_t>(n));
+        high.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -99,35 +113,89 @@ bool XRange(float sigma, const float* af, const float* x, std::int32_t m, std::i
         const double halfWidth = static_cast<double>(dx) * z * static_cast<double>(sigma);
         const double xj = x[j - 1];
         if (imode == 1) {
-            xlow[j - 1] = static_cast<float>(xj - halfWidth);
-            xhigh[j - 1] = static_cast<float>(xj + halfWidth);
+            low[j - 1] = static_cast<float>(xj - halfWidth);
+            high[j - 1] = static_cast<float>(xj + halfWidth);
         } else {
-            xlow[j - 1] = static_cast<float>(xj * std::exp(-halfWidth));
-            xhigh[j - 1] = static_cast<float>(xj * std::exp(halfWidth));
+            low[j - 1] = static_cast<float>(xj * std::exp(-halfWidth));
+            high[j - 1] = static_cast<float>(xj * std::exp(halfWidth));
         }
     }
+    // Bounds beyond the single-precision range (a wide range in the
+    // multiplicative mode, or a kernel with tiny singular values) are none.
+    if (!AllFinite(low.data(), low.size()) || !AllFinite(high.data(), high.size())) return false;
+    std::copy(low.begin(), low.end(), xlow);
+    std::copy(high.begin(), high.end(), xhigh);
     return true;
 }
 
 }  // namespace zelt::inversion
 
+using namespace zelt;
 using namespace zelt::inversion;
+
+namespace {
+
+// The exported estimates write their results only when everything they read
+// and everything they computed is finite; the results are formed in storage
+// of their own first.
+bool WriteFinite(const std::vector<double>& result, double* out) {
+    if (!zelt::AllFinite(result.data(), result.size())) return false;
+    std::copy(result.begin(), result.end(), out);
+    return true;
+}
+
+}  // namespace
 
 ZELT_EXPORT void LS_ESTIMATE(const double* XIN, const double* A, double* YOUT, const std::int32_t* NR,
                              const std::int32_t* NC) {
-    zelt::RunAtBoundary([&] { LsEstimate(XIN, A, YOUT, *NR, *NC); });
+    zelt::RunAtBoundary([&] {
+        const std::int32_t nr = *NR, nc = *NC;
+        if (!ValidShapes({{nr, nc}}) || !zelt::AllFinite(XIN, static_cast<std::size_t>(nc)) ||
+            !zelt::AllFinite(A, Elements(nr, nc)))
+            return;
+        std::vector<double> yout(static_cast<std::size_t>(nr));
+        if (LsEstimate(XIN, A, yout.data(), nr, nc)) WriteFinite(yout, YOUT);
+    });
 }
 ZELT_DECORATED(LS_ESTIMATE, 20)
 
 ZELT_EXPORT void SVD_ESTIMATE(const double* Y, const double* U, const double* S, const double* V, const double* ALPHA,
                               double* X, const std::int32_t* M, const std::int32_t* N) {
-    zelt::RunAtBoundary([&] { SvdEstimate(Y, U, S, V, *ALPHA, X, *M, *N); });
+    zelt::RunAtBoundary([&] {
+        const std::int32_t m = *M, n = *N;
+        if (!ValidShapes({{m, n}, {m, m}, {n, n}}) || !std::isfinite(*ALPHA) ||
+            !zelt::AllFinite(Y, static_cast<std::size_t>(m)))
+            return;
+        // What the estimate reads: the diagonal of S, U's first min(m, n)
+        // columns and V's first min(m, n) rows.
+        const std::size_t kmin = static_cast<std::size_t>(std::min(m, n));
+        if (!zelt::AllFinite(S, kmin, static_cast<std::size_t>(m) + 1) || !zelt::AllFinite(U, static_cast<std::size_t>(m) * kmin))
+            return;
+        for (std::size_t k = 0; k < kmin; ++k)
+            if (!zelt::AllFinite(V + k, static_cast<std::size_t>(n), static_cast<std::size_t>(n))) return;
+        std::vector<double> x(static_cast<std::size_t>(n));
+        if (SvdEstimate(Y, U, S, V, *ALPHA, x.data(), m, n)) WriteFinite(x, X);
+    });
 }
 ZELT_DECORATED(SVD_ESTIMATE, 32)
 
 ZELT_EXPORT void GET_RESIDUAL(const double* YOBS, const double* A, const double* X, double* YCAL, double* DELY,
                               double* SIGMA, const std::int32_t* M, const std::int32_t* N) {
-    zelt::RunAtBoundary([&] { GetResidual(YOBS, A, X, YCAL, DELY, *SIGMA, *M, *N); });
+    zelt::RunAtBoundary([&] {
+        const std::int32_t m = *M, n = *N;
+        if (!ValidShapes({{m, n}}) || !zelt::AllFinite(YOBS, static_cast<std::size_t>(m)) ||
+            !zelt::AllFinite(A, Elements(m, n)) || !zelt::AllFinite(X, static_cast<std::size_t>(n)))
+            return;
+        std::vector<double> ycal(static_cast<std::size_t>(m)), dely(ycal.size());
+        double sigma = 0.0;
+        if (!GetResidual(YOBS, A, X, ycal.data(), dely.data(), sigma, m, n)) return;
+        if (!std::isfinite(sigma) || !zelt::AllFinite(ycal.data(), ycal.size()) ||
+            !zelt::AllFinite(dely.data(), dely.size()))
+            return;
+        WriteFinite(ycal, YCAL);
+        WriteFinite(dely, DELY);
+        *SIGMA = sigma;
+    });
 }
 ZELT_DECORATED(GET_RESIDUAL, 32)
 

@@ -8,9 +8,11 @@
 // (N x N) holding the right singular vectors as rows.
 //
 // The internal functions return false when they wrote nothing: a count below
-// 1, a matrix of more than 2^31 - 1 elements, or (XRange) a decomposition that
-// failed or could not get its storage. The exported routines have no status
-// and drop that result.
+// 1, a matrix of more than 2^31 - 1 elements, or (XRange) input holding NaN or
+// an infinity, a decomposition that failed or could not get its storage, or
+// bounds beyond the single-precision range. The exported routines have no
+// status and drop that result; they also write nothing when what they read
+// holds NaN or an infinity, or when a result would leave the double range.
 #include "ComClass/common/Export.h"
 
 #include <cstdint>
@@ -26,6 +28,9 @@ bool LsEstimate(const double* xin, const double* a, double* yout, std::int32_t n
 // of the solution operator is formed where it is applied.
 bool SvdEstimate(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
                  std::int32_t m, std::int32_t n);
+// The same over the first `count` singular values only (count <= min(m, n)).
+bool SvdEstimateOver(const double* y, const double* u, const double* s, const double* v, double alpha, double* x,
+                     std::int32_t m, std::int32_t n, int count);
 
 // ycal = a * x, dely = yobs - ycal, and sigma, the spread of dely about its
 // own mean: sqrt(sum (dely - mean)^2 / m), the sum undivided when m = 2.
@@ -42,7 +47,9 @@ inline constexpr float kZ90 = 1.65f;
 // deviation dx_j * sigma of unknown j over the singular values not below
 // kRangeCutoff, times z (1.96 when |conf - 95| < 2, else 1.65); imode 1 adds
 // and subtracts it, every other imode multiplies by exp(-+ ...). Nothing is
-// written when the decomposition fails or its storage cannot be allocated.
+// written when sigma, conf, af or x hold NaN or an infinity, when the
+// decomposition fails or its storage cannot be allocated, or when a bound
+// lies beyond the single-precision range.
 bool XRange(float sigma, const float* af, const float* x, std::int32_t m, std::int32_t n, float* xlow, float* xhigh,
             std::int32_t imode, float conf);
 

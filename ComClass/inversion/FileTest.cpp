@@ -4,7 +4,7 @@
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Console.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/ListDirectedInput.h"
 #include "ComClass/inversion/Solvers.h"
 
@@ -116,7 +116,7 @@ void RunFileTest() {
                             kResultFile + " is not written"));
         return;
     }
-    DiagnosticFile result(kResultFile);
+    FortranDiagnosticFile result(kResultFile);
     if (!result.IsOpen()) {
         ConsoleLine(Message(std::string("cannot write ") + kResultFile));
         return;

@@ -3,7 +3,8 @@
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/Finite.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/FortranFormat.h"
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
@@ -14,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <new>
-#include <string>
 #include <vector>
 
 namespace zelt::inversion {
@@ -91,11 +91,6 @@ TableRow RowOf(const ScanKind& kind, const PassNorms& n) {
     return {{n.residual, n.roughness, n.gama, objective, r, x, n.roughness * n.residual, logLogs, weighted}, 9};
 }
 
-const FortranFormat& HeaderFormat() {
-    static const FortranFormat format("(A)");
-    return format;
-}
-
 const FortranFormat& RowFormat() {
     static const FortranFormat format("(1X,15(E12.5,2X))");
     return format;
@@ -103,14 +98,13 @@ const FortranFormat& RowFormat() {
 
 void WriteOperator(const char* name, const std::vector<double>& rd, std::int32_t nunk) {
     static const FortranFormat format("(100F5.2,1X)");
-    DiagnosticFile(name).MatrixRows(format, rd.data(), static_cast<std::size_t>(nunk),
+    FortranDiagnosticFile(name).MatrixRows(format, rd.data(), static_cast<std::size_t>(nunk),
                                     static_cast<std::size_t>(nunk));
 }
 
 // The pass loop ends at the first halved value not above 100 s_k, and also
-// when GAMA is no longer a positive finite number: a failed decomposition can
-// leave s_k negative or not a number, and a zero s_k is only reached by
-// underflow.
+// when GAMA is no longer a positive finite number: a zero s_k is only reached
+// by underflow.
 bool ScanEnds(double gama, double smallest) {
     return gama <= 100.0 * smallest || !std::isfinite(gama) || gama <= 0.0;
 }
@@ -122,19 +116,27 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
           double& gama, std::int32_t& ierr) {
     ScanWork w(a, ndata, nunk, kind.differenceOrder);
 
-    DiagnosticFile table(kind.tableName);
-    table.Formatted(HeaderFormat(), {std::string(kind.header)});
+    // The header is a single text record: written as it stands, with nothing
+    // to copy (a copy that failed half-way would leave the record undefined).
+    FortranDiagnosticFile table(kind.tableName);
+    table.Line(kind.header);
 
-    // The decomposition gives the range of the scan only; a failure is
-    // reported, and the scan runs from what the copy holds.
+    // The decomposition gives the range of the scan. Without it there is
+    // none: a decomposition that failed (its storage, its sweeps, singular
+    // values beyond the double range) leaves a diagonal that is no spectrum,
+    // whose last value may be negative or zero, and a scan from it would only
+    // halve GAMA into underflow. The call ends with IERR 1 and GAMA unchanged.
     std::copy(a, a + Elements(ndata, nunk), w.decomposed.begin());
-    if (GetUav(w.u.data(), w.decomposed.data(), w.v.data(), ndata, nunk) != 0) ierr = 1;
+    if (GetUav(w.u.data(), w.decomposed.data(), w.v.data(), ndata, nunk) != 0) {
+        ierr = 1;
+        return;
+    }
     const ConstMatrix S(w.decomposed.data(), ndata);
     const int kmax = std::min(ndata, nunk);
     const double smax = S(1, 1);
     const double smin = S(kmax, kmax);
     {
-        DiagnosticFile singular("ASINGULAR.DAT");
+        FortranDiagnosticFile singular("ASINGULAR.DAT");
         for (int k = 1; k <= kmax; ++k) singular.Record({S(k, k), S(k, k) / smax});
     }
 
@@ -153,7 +155,7 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
         double sigma = 0.0;
         GetResidual(y, a, w.x.data(), w.ycal.data(), w.dely.data(), sigma, ndata, nunk);
         {
-            DiagnosticFile temp("temp.txt");
+            FortranDiagnosticFile temp("temp.txt");
             for (int i = 0; i < ndata; ++i) temp.Record({y[i], w.ycal[i], w.dely[i]});
         }
 
@@ -175,7 +177,10 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
 
 void ScanRegularization(Roughness roughness, const double* a, const double* y, std::int32_t ndata,
                         std::int32_t nunk, double& gama, std::int32_t& ierr) {
-    if (!ValidShapes({{ndata, nunk}, {ndata, ndata}, {nunk, nunk}})) {
+    // Refused before any file is written: counts that cannot be used, and a
+    // kernel or data holding NaN or an infinity.
+    if (!ValidShapes({{ndata, nunk}, {ndata, ndata}, {nunk, nunk}}) || !AllFinite(a, Elements(ndata, nunk)) ||
+        !AllFinite(y, static_cast<std::size_t>(ndata))) {
         ierr = 1;
         return;
     }

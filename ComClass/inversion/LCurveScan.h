@@ -35,12 +35,14 @@ enum class Roughness {
 };
 
 // The scan of one roughness operator on the column-major kernel a (ndata x
-// nunk) and data y. gama receives the value
-// at which the scan stopped (the value of the failing pass when a normal
-// matrix cannot be inverted; unchanged when the call is refused or its storage
-// cannot be allocated). ierr is set to 1 on every failure and when the kernel's
-// decomposition did not converge (the scan still runs then, from the values
-// the decomposition left); it is never cleared.
+// nunk) and data y. gama receives the value at which the scan stopped (the
+// value of the failing pass when a normal matrix cannot be inverted; unchanged
+// when the call is refused, its storage cannot be allocated or the kernel
+// cannot be decomposed). ierr is set to 1 on every failure, and is never
+// cleared. A kernel or data holding NaN or an infinity is refused before any
+// file is written; a kernel whose decomposition fails (its storage, its
+// sweeps, or singular values beyond the double range) ends the call after the
+// table's header, with no row.
 void ScanRegularization(Roughness roughness, const double* a, const double* y, std::int32_t ndata,
                         std::int32_t nunk, double& gama, std::int32_t& ierr);
 

@@ -2,7 +2,7 @@
 
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/FortranFormat.h"
 #include "ComClass/inversion/Resolution.h"
 
@@ -24,7 +24,7 @@ const FortranFormat& F73() {
 }
 
 void WriteRows(const char* name, const double* m, std::int32_t rows, std::int32_t cols) {
-    DiagnosticFile(name).MatrixRows(F73(), m, static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
+    FortranDiagnosticFile(name).MatrixRows(F73(), m, static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
 }
 
 }  // namespace
@@ -39,15 +39,15 @@ void WriteSmoothDecomposition(const double* ad, const double* u, const double* v
         const ColumnMajor<const double> S(ad, ndata);
         const int kmax = std::min(ndata, nk);
         {
-            DiagnosticFile singular("SINGULAR.DAT");
+            FortranDiagnosticFile singular("SINGULAR.DAT");
             for (int k = 1; k <= kmax; ++k) singular.Record({S(k, k), S(k, k) / S(1, 1)});
         }
         // One resolution row at a time, sized for this call.
         std::vector<double> row(static_cast<std::size_t>(std::max(ndata, nk)));
         {
             // The spread of a data row is its diagonal element.
-            DiagnosticFile spread("SPREADD.DAT");
-            DiagnosticFile matrix("DataResM.DAT");
+            FortranDiagnosticFile spread("SPREADD.DAT");
+            FortranDiagnosticFile matrix("DataResM.DAT");
             for (int i = ndata; i >= 1 && matrix.IsOpen(); --i) {
                 DataResolutionRow(ad, u, ndata, nk, gama, i, row.data());
                 matrix.FormattedValues(F73(), row.data(), static_cast<std::size_t>(ndata));
@@ -57,8 +57,8 @@ void WriteSmoothDecomposition(const double* ad, const double* u, const double* v
         {
             // The spread of a model row: the squares of its elements off the
             // diagonal, and the diagonal element.
-            DiagnosticFile spread("SPREADMD.dat");
-            DiagnosticFile matrix("ModelResM.DAT");
+            FortranDiagnosticFile spread("SPREADMD.dat");
+            FortranDiagnosticFile matrix("ModelResM.DAT");
             for (int i = nk; i >= 1 && matrix.IsOpen(); --i) {
                 ModelResolutionRow(ad, v, ndata, nk, gama, i, row.data());
                 matrix.FormattedValues(F73(), row.data(), static_cast<std::size_t>(nk));
@@ -77,7 +77,7 @@ void WriteSmoothDecomposition(const double* ad, const double* u, const double* v
 void WriteSmoothPass(const double* y, const double* ycal, const double* dely, std::int32_t ndata,
                      const double* model, std::int32_t nk) noexcept {
     RunAtBoundary([&] {
-        DiagnosticFile temp("temp.txt");
+        FortranDiagnosticFile temp("temp.txt");
         temp.Line("  Y    Y_FORM_X   Del_Y");
         for (int i = 0; i < ndata; ++i) temp.Record({y[i], ycal[i], dely[i]});
         for (int i = 1; i <= nk; ++i) temp.Record({i, model[i - 1]});
@@ -86,7 +86,7 @@ void WriteSmoothPass(const double* y, const double* ycal, const double* dely, st
 
 void WriteSmoothResult(const double* x, std::int32_t nunk) noexcept {
     RunAtBoundary([&] {
-        DiagnosticFile result("X_OUT_IN_DLL.txt");
+        FortranDiagnosticFile result("X_OUT_IN_DLL.txt");
         for (int i = 1; i <= nunk; ++i) result.Record({i, x[i - 1]});
     });
 }

@@ -6,7 +6,7 @@
 //
 // Its first record holds NDATA and NUNK of this call and the kept NK and
 // NDATA of the solver's previous call. A log that cannot be opened is skipped.
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/inversion/EliminationSolver.h"
 
 #include <cstdint>
@@ -35,7 +35,7 @@ public:
 
 private:
     bool nonNegative_ = false;
-    std::optional<DiagnosticFile> file_;
+    std::optional<FortranDiagnosticFile> file_;
 };
 
 }  // namespace zelt::inversion

@@ -26,7 +26,7 @@ const SolverSwitches kSimpleWithD{true, PassSolution::Tikhonov, 1, kPlainFloorWi
 const SolverSwitches kSmoothWithD{true, PassSolution::Tikhonov, 2, kPlainFloorWithOffset, WeightRule::NoiseScaled,
                                   kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
 const SolverSwitches kMinLenWithoutD{false, PassSolution::Damped, 0, kPlainFloor, WeightRule::NoiseScaled,
-                                     kMinLenSetupFailure, kMinLenDecompositionFailure,
+                                     kMinLenAllocationFailure, kMinLenDecompositionFailure,
                                      SolverOutput::MinimumLengthLog, &minLenKept};
 const SolverSwitches kMinLenWithD{true, PassSolution::Damped, 0, kPlainFloorWithOffset, WeightRule::NoiseScaled,
                                   kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};

@@ -16,8 +16,9 @@
 //   smoothest (SMOOTH): the same with second differences; without offset
 //                       GW = GAMA;
 //   minimum length (MINLEN): damped SVD solution, damping GAMA * SIGMA / Y(1);
-//   non-negative least squares (NNLS): the SVD solution over every non-zero
-//                       singular value; GAMA := 0 at entry.
+//   non-negative least squares (NNLS): the SVD solution over the singular
+//                       values above 1e-7 of the largest (kResolvableRatio);
+//                       GAMA := 0 at entry.
 // SIGMA is the spread of the residuals of the solution before (Estimates.h).
 // The regularised solvers halve GAMA in the caller's variable, at most three
 // times a call, while the residuals' mean is large against their spread
@@ -27,10 +28,14 @@
 // returned in the units of Y), so results do not depend on the units of A and
 // Y (GAMA, weighing against A^T A, carries their square).
 //
-// Status: IERR is never cleared; on failure it is set (1; SVD_MINLEN_WITHOUTD
-// 10 at set-up, 11 when the decomposition fails) and X and D keep what the
-// caller passed. A call is refused (set-up status) when a count is below 1 or
-// too large to address, or when Y(1) = 0 must divide a non-zero GAMA.
+// Status: IERR is never cleared; on failure it is set and X and D keep what
+// the caller passed. A call is refused with status 1, before anything is
+// written (no log, GAMA untouched), when a count is below 1 or too large to
+// address, when the kernel or the data hold NaN or an infinity, or when
+// Y(1) = 0 must divide a non-zero GAMA. A model or offset that is not finite
+// (it left the double range, or GAMA was not a number) is a failure with
+// status 1 too. Work storage that cannot be allocated gives 1 (SVD_MINLEN_WITHOUTD:
+// 10), a decomposition or inversion that fails 1 (SVD_MINLEN_WITHOUTD: 11).
 // NDATA, NUNK, A, Y and the labels are only read.
 //
 // SVD_MINLEN_WITHOUTD and NNLS write the log "A.txt" (skipped when it cannot
@@ -42,9 +47,9 @@
 
 namespace zelt::inversion {
 
-// The set-up and decomposition statuses of SVD_MINLEN_WITHOUTD; every other
-// failure of every solver sets 1.
-inline constexpr std::int32_t kMinLenSetupFailure = 10;
+// The allocation and decomposition statuses of SVD_MINLEN_WITHOUTD; every
+// other failure of every solver sets 1.
+inline constexpr std::int32_t kMinLenAllocationFailure = 10;
 inline constexpr std::int32_t kMinLenDecompositionFailure = 11;
 inline constexpr std::int32_t kSolverFailure = 1;
 

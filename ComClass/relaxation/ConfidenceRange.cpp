@@ -3,6 +3,7 @@
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
+#include "ComClass/common/Finite.h"
 #include "ComClass/inversion/Estimates.h"
 #include "ComClass/relaxation/Kernel.h"
 
@@ -34,6 +35,9 @@ float ModelMisfit(const double* a, const float* x, const float* y, std::int32_t 
 bool GetConfidenceRange(std::int32_t ndata, const float* t, const float* y, std::int32_t nt2, const float* t2,
                         const float* x, float* xlow, float* xhigh, std::int32_t imode, float conf) {
     if (!ValidShapes({{ndata, nt2}})) return false;
+    if (!AllFinite(t, static_cast<std::size_t>(ndata)) || !AllFinite(y, static_cast<std::size_t>(ndata)) ||
+        !AllFinite(t2, static_cast<std::size_t>(nt2)) || !AllFinite(x, static_cast<std::size_t>(nt2)))
+        return false;
     const std::optional<DecayProblem> problem = MakeDecayProblem(ndata, t, y, nt2, t2);
     if (!problem) return false;
     std::vector<float> af;  // the kernel rounded to single precision

@@ -18,8 +18,9 @@ namespace zelt::relaxation {
 float ModelMisfit(const double* a, const float* x, const float* y, std::int32_t ndata, std::int32_t nt2);
 
 // Bounds xlow and xhigh (nt2 each) of the model x fitted to the record (t, y)
-// on the grid t2. False, with nothing written, when a count is below 1, the
-// storage cannot be had or the decomposition fails.
+// on the grid t2. False, with nothing written, when a count is below 1, an
+// input holds NaN or an infinity, the storage cannot be had, the
+// decomposition fails or a bound lies beyond the single-precision range.
 bool GetConfidenceRange(std::int32_t ndata, const float* t, const float* y, std::int32_t nt2, const float* t2,
                         const float* x, float* xlow, float* xhigh, std::int32_t imode, float conf);
 

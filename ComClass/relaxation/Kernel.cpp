@@ -2,9 +2,10 @@
 
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
-
 #include "ComClass/common/Counts.h"
+#include "ComClass/common/Finite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -48,6 +49,17 @@ std::optional<DecayProblem> MakeDecayProblem(std::int32_t ndata, const float* t,
 
 ZELT_EXPORT void GET_A(double* A, const double* T, const double* T2, const std::int32_t* NDATA,
                        const std::int32_t* NT2) {
-    zelt::RunAtBoundary([&] { zelt::relaxation::GetA(A, T, T2, *NDATA, *NT2); });
+    // The kernel is formed aside and written only when the times and the
+    // relaxation times are finite numbers and so is every element (a zero or
+    // negative relaxation time can give no number or an infinity).
+    zelt::RunAtBoundary([&] {
+        const std::int32_t ndata = *NDATA, nt2 = *NT2;
+        if (!zelt::ValidShapes({{ndata, nt2}}) || !zelt::AllFinite(T, static_cast<std::size_t>(ndata)) ||
+            !zelt::AllFinite(T2, static_cast<std::size_t>(nt2)))
+            return;
+        std::vector<double> a(zelt::Elements(ndata, nt2));
+        zelt::relaxation::GetA(a.data(), T, T2, ndata, nt2);
+        if (zelt::AllFinite(a.data(), a.size())) std::copy(a.begin(), a.end(), A);
+    });
 }
 ZELT_DECORATED(GET_A, 20)

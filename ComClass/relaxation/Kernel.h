@@ -38,5 +38,6 @@ std::optional<DecayProblem> MakeDecayProblem(std::int32_t ndata, const float* t,
 
 }  // namespace zelt::relaxation
 
+// Writes A only when T and T2 are finite and so is every element of the kernel.
 ZELT_EXPORT void GET_A(double* A, const double* T, const double* T2, const std::int32_t* NDATA,
                        const std::int32_t* NT2);

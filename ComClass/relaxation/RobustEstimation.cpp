@@ -3,6 +3,7 @@
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
 #include "ComClass/common/Counts.h"
+#include "ComClass/common/Finite.h"
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
 #include "ComClass/relaxation/Kernel.h"
@@ -59,18 +60,16 @@ struct RmeWork {
 // relaxation times its singular values fall far below the rounding level of
 // the single-precision amplitudes, and dividing by them amplifies rounding and
 // noise without bound (the pseudo-data of a 64-point grid come out wrong by
-// orders of magnitude). Singular values below kResolvableRatio times the
-// largest, zero ones included, are left out. False when the decomposition
-// does not converge.
+// orders of magnitude). Singular values below inversion::kResolvableRatio
+// times the largest, zero ones included, are left out. False when the
+// decomposition does not converge.
 bool ResolvablePseudoInverse(RmeWork& w, std::int32_t ndata, std::int32_t nt2) {
     if (inversion::Svd(w.decomposed.data(), ndata, nt2, w.u.data(), w.v.data(), inversion::kInverseTolerance, w.ka,
                        w.e.data(), w.s.data(), w.w.data()) != 0)
         return false;
     const ColumnMajor<const double> S(w.decomposed.data(), ndata), U(w.u.data(), ndata), V(w.v.data(), nt2);
     const ColumnMajor<double> AINV(w.ainv.data(), nt2);
-    const double cutoff = kResolvableRatio * S(1, 1);
-    int rank = 0;
-    while (rank < std::min(ndata, nt2) && S(rank + 1, rank + 1) > cutoff) ++rank;
+    const int rank = inversion::ResolvableRank(w.decomposed.data(), ndata, nt2);
     // AINV(i, j) = sum_k V(k, i) / s_k * U(j, k), V holding the right vectors as rows.
     for (int i = 1; i <= nt2; ++i) {
         for (int j = 1; j <= ndata; ++j) {
@@ -101,6 +100,9 @@ bool RelativeChangeSmall(double previous, double current) {
 bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod, float* dely, std::int32_t nt2,
                 const float* t2) {
     if (!ValidShapes({{ndata, nt2}, {ndata, ndata}, {nt2, nt2}})) return false;
+    if (!AllFinite(t, static_cast<std::size_t>(ndata)) || !AllFinite(y, static_cast<std::size_t>(ndata)) ||
+        !AllFinite(t2, static_cast<std::size_t>(nt2)))
+        return false;
     std::optional<DecayProblem> problem = MakeDecayProblem(ndata, t, y, nt2, t2);
     if (!problem) return false;
     std::optional<RmeWork> work;
@@ -143,6 +145,11 @@ bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod,
         }
     }
 
+    // Values beyond the single-precision range (a record near its limits) are
+    // a failure, with nothing written.
+    for (std::int32_t i = 0; i < ndata; ++i)
+        if (!std::isfinite(static_cast<float>(w.p.y[i])) || !std::isfinite(static_cast<float>(w.dely[i])))
+            return false;
     for (std::int32_t i = 0; i < ndata; ++i) {
         ymod[i] = static_cast<float>(w.p.y[i]);
         dely[i] = static_cast<float>(w.dely[i]);

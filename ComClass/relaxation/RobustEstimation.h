@@ -24,10 +24,6 @@ inline constexpr double kHuberConsistency = static_cast<double>(0.7784f);  // 0.
 inline constexpr double kThomsonBeta = static_cast<double>(2.8f);          // 2.799999952316284
 inline constexpr double kScaleTolerance = static_cast<double>(0.01f);      // 0.009999999776482582
 inline constexpr int kHuberPasses = 50;
-// Directions of the kernel whose singular value is below this fraction of the
-// largest are left out of the least-squares fit: single-precision amplitudes
-// resolve no more than about seven digits.
-inline constexpr double kResolvableRatio = 1e-7;
 inline constexpr int kThomsonPasses = 5;
 
 // Huber's weight: 1 for |r| < 1.5, else 1.5 / |r|.
@@ -48,11 +44,12 @@ void ModifyY(const double* ycal, const double* dely, double scale, WeightFunctio
 
 // Cleans the record (t, y) of ndata samples with the relaxation-time grid t2
 // (nt2 points), fitting through the pseudo-inverse of the kernel over its
-// resolvable directions (kResolvableRatio): ymod receives the pseudo-data
+// resolvable directions (inversion::kResolvableRatio): ymod receives the pseudo-data
 // after the last pass, dely the residuals of that pass (before it replaced the
 // data). Returns false, with ymod and dely unwritten, when a count is below 1,
-// storage cannot be had, the decomposition does not converge, or the scale is
-// not a finite number. A scale of exactly 0 (the model fits the data exactly)
+// the record or the grid hold NaN or an infinity, storage cannot be had, the
+// decomposition does not converge (or its kernel is not finite), the scale is
+// not a finite number, or a result lies beyond the single-precision range. A scale of exactly 0 (the model fits the data exactly)
 // ends the iteration with the data unchanged.
 bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod, float* dely, std::int32_t nt2,
                 const float* t2);

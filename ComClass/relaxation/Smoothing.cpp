@@ -1,8 +1,10 @@
 #include "ComClass/relaxation/Smoothing.h"
 
 #include "ComClass/common/Boundary.h"
+#include "ComClass/common/Finite.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zelt::relaxation {
 
@@ -64,14 +66,43 @@ void FileterAndCompress(std::int32_t ndata, const float* t, const float* y, std:
 
 using namespace zelt::relaxation;
 
+namespace {
+
+using Smoother = void(std::int32_t, const float*, const float*, std::int32_t&, float*, float*);
+
+// The exported routines smooth into storage of their own and write the
+// output only when the record and every smoothed value are finite (a running
+// sum of values near the single-precision limit can overflow).
+void SmoothAtBoundary(Smoother* smooth, const std::int32_t* NDATA, const float* T, const float* Y,
+                      std::int32_t* NOUT, float* TOUT, float* YOUT) {
+    zelt::RunAtBoundary([&] {
+        const std::int32_t ndata = *NDATA;
+        if (ndata < 1) {
+            *NOUT = 0;
+            return;
+        }
+        const auto n = static_cast<std::size_t>(ndata);
+        if (!zelt::AllFinite(T, n) || !zelt::AllFinite(Y, n)) return;
+        std::vector<float> tout(n), yout(n);
+        std::int32_t nout = 0;
+        smooth(ndata, T, Y, nout, tout.data(), yout.data());
+        if (!zelt::AllFinite(yout.data(), n)) return;
+        std::copy(tout.begin(), tout.end(), TOUT);
+        std::copy(yout.begin(), yout.end(), YOUT);
+        *NOUT = nout;
+    });
+}
+
+}  // namespace
+
 ZELT_EXPORT void FILETER(const std::int32_t* NDATA, const float* T, const float* Y, std::int32_t* NOUT, float* TOUT,
                          float* YOUT) {
-    zelt::RunAtBoundary([&] { Fileter(*NDATA, T, Y, *NOUT, TOUT, YOUT); });
+    SmoothAtBoundary(Fileter, NDATA, T, Y, NOUT, TOUT, YOUT);
 }
 ZELT_DECORATED(FILETER, 24)
 
 ZELT_EXPORT void FILETER_AND_COMPRESS(const std::int32_t* NDATA, const float* T, const float* Y, std::int32_t* NOUT,
                                       float* TOUT, float* YOUT) {
-    zelt::RunAtBoundary([&] { FileterAndCompress(*NDATA, T, Y, *NOUT, TOUT, YOUT); });
+    SmoothAtBoundary(FileterAndCompress, NDATA, T, Y, NOUT, TOUT, YOUT);
 }
 ZELT_DECORATED(FILETER_AND_COMPRESS, 24)

@@ -12,7 +12,10 @@
 // points grows with the window they average over.
 //
 // Both routines zero tout and yout for elements 1..ndata first; both must hold
-// ndata elements. A count below 1 gives nout = 0 and writes nothing else.
+// ndata elements. A count below 1 gives nout = 0 and writes nothing else. The
+// exported routines write nothing at all (nout included) when the record
+// holds NaN or an infinity or a smoothed value leaves the single-precision
+// range.
 #include "ComClass/common/Export.h"
 
 #include <cstdint>

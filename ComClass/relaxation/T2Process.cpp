@@ -2,10 +2,12 @@
 
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/Counts.h"
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/Finite.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/inversion/Solvers.h"
 #include "ComClass/relaxation/Kernel.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -27,6 +29,10 @@ OffsetSolverEntry* const kWithOffset[kMethods] = {nullptr, SVD_MINLEN_WITHD, SVD
 bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float* y, std::int32_t nt2,
                const float* t2, float* x, float gama, std::int32_t imodel) {
     if (imodel < 0 || imodel >= kMethods || !ValidShapes({{ndata, nt2}})) return false;
+    // A record or grid holding NaN or an infinity has no distribution.
+    if (!AllFinite(t, static_cast<std::size_t>(ndata)) || !AllFinite(y, static_cast<std::size_t>(ndata)) ||
+        !AllFinite(t2, static_cast<std::size_t>(nt2)))
+        return false;
     std::optional<DecayProblem> problem = MakeDecayProblem(ndata, t, y, nt2, t2);
     if (!problem) return false;
     DecayProblem& p = *problem;
@@ -44,10 +50,13 @@ bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float*
     }
     if (status != 0) return false;
 
-    // Unknowns the solver eliminated come back as 0.
+    // Unknowns the solver eliminated come back as 0. An amplitude beyond the
+    // single-precision range is a failure, with x as the caller passed it.
+    for (std::int32_t j = 0; j < nt2; ++j)
+        if (!std::isfinite(static_cast<float>(p.x[j]))) return false;
     for (std::int32_t j = 0; j < nt2; ++j) x[j] = static_cast<float>(p.x[j]);
     if (offset == T2Offset::With) {
-        DiagnosticFile file("T2.DAT");
+        FortranDiagnosticFile file("T2.DAT");
         for (std::int32_t j = 0; j < nt2; ++j) file.Record({p.t2[j], p.x[j]});
     }
     return true;

@@ -26,7 +26,9 @@ namespace zelt::relaxation {
 enum class T2Offset { Without, With };
 
 // False, with x unwritten and no file, when a count is below 1, the method is
-// not 0 to 3, the storage cannot be had or the solver fails.
+// not 0 to 3, the record or the grid hold NaN or an infinity, the
+// storage cannot be had, the solver fails (a kernel that is not finite
+// included) or an amplitude lies beyond the single-precision range.
 bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float* y, std::int32_t nt2,
                const float* t2, float* x, float gama, std::int32_t imodel);
 

@@ -6,23 +6,21 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
-#include <string>
 #include <string_view>
 
 namespace zelt::relaxation {
 
 namespace {
 
-// Reads the samples of the text, one list-directed statement each, until
-// ndata are read or readSample(input, i) fails for sample i (0-based). ndata
-// counts the complete samples so far, so it is right on every way out.
+// Reads the samples from the stream, one list-directed statement each, until
+// ndata are read or readSample(input, i) fails for sample i (0-based). Only
+// the records the samples need are read. ndata counts the complete samples so
+// far, so it is right on every way out.
 template <class ReadSample>
 void ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& readSample) {
     const std::int32_t capacity = ndata;
     ndata = 0;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ListDirectedInput input(text);
+    ListDirectedInput input(in);
     while (ndata < capacity && readSample(input, ndata)) ++ndata;
 }
 

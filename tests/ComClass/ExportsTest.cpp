@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +50,51 @@ TEST(Exports, EveryRoutineHasItsPlainAndDecoratedNameAtOneAddress) {
         EXPECT_EQ(plain, decorated) << Decorated(routine);
     }
     for (const char* name : kHiddenRoutines) EXPECT_EQ(library.Symbol(name), nullptr) << name;
+}
+
+// The names of the defined symbols in the dynamic symbol table of an ELF
+// shared object: what a loader can find in it. Empty when the file is no
+// 64-bit ELF object with a dynamic symbol table.
+std::vector<std::string> DefinedDynamicSymbols(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Elf64_Ehdr header;
+    if (image.size() < sizeof header) return {};
+    std::memcpy(&header, image.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return {};
+    const auto section = [&](std::size_t index) {
+        Elf64_Shdr s;
+        std::memcpy(&s, image.data() + header.e_shoff + index * header.e_shentsize, sizeof s);
+        return s;
+    };
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr symbols = section(i);
+        if (symbols.sh_type != SHT_DYNSYM) continue;
+        const Elf64_Shdr strings = section(symbols.sh_link);
+        for (std::size_t k = 1; k < symbols.sh_size / sizeof(Elf64_Sym); ++k) {
+            Elf64_Sym symbol;
+            std::memcpy(&symbol, image.data() + symbols.sh_offset + k * sizeof symbol, sizeof symbol);
+            if (symbol.st_shndx == SHN_UNDEF) continue;
+            names.emplace_back(image.data() + strings.sh_offset + symbol.st_name);
+        }
+    }
+    return names;
+}
+
+TEST(Exports, NothingButTheRoutinesIsVisible) {
+    // Every defined dynamic symbol is a routine of the table under one of its
+    // two names; none of the standard library's code that the routines use
+    // inside, and no internal routine, leaves the library.
+    std::set<std::string> routines;
+    for (const auto& routine : kExportedRoutines) {
+        routines.insert(routine.name);
+        routines.insert(Decorated(routine));
+    }
+    const std::vector<std::string> visible = DefinedDynamicSymbols(ZELT_LIBRARY_FILE);
+    ASSERT_FALSE(visible.empty()) << ZELT_LIBRARY_FILE;
+    for (const std::string& name : visible) EXPECT_EQ(routines.count(name), 1u) << name;
+    EXPECT_EQ(std::set<std::string>(visible.begin(), visible.end()), routines);
 }
 
 // A decomposition through the loaded entry point: diag(1, 3, 2) comes back

@@ -84,4 +84,18 @@ std::vector<double> ReferenceSolve(Matrix a, std::vector<double> b) {
     return b;
 }
 
+std::vector<double> ReferenceLeastSquares(Matrix a, std::vector<double> b) {
+    const int m = a.rows, n = a.cols, one = 1;
+    if (m < n) throw std::invalid_argument("ReferenceLeastSquares: the system is wide");
+    int lwork = -1, info = 0;
+    double query = 0.0;
+    dgels_("N", &m, &n, &one, a.Data(), &m, b.data(), &m, &query, &lwork, &info, 1);
+    lwork = static_cast<int>(query);
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    dgels_("N", &m, &n, &one, a.Data(), &m, b.data(), &m, work.data(), &lwork, &info, 1);
+    if (info != 0) throw std::runtime_error("dgels failed");
+    b.resize(static_cast<std::size_t>(n));
+    return b;
+}
+
 }  // namespace zelt_test

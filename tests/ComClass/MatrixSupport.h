@@ -12,6 +12,8 @@ void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, do
              std::size_t jobuLength, std::size_t jobvtLength);
 void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb,
             int* info);
+void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
+            const int* ldb, double* work, const int* lwork, int* info, std::size_t transLength);
 }
 
 namespace zelt_test {
@@ -44,5 +46,8 @@ double MaxAbs(const Matrix& a);
 std::vector<double> ReferenceSingularValues(Matrix a);
 // The solution of the square system a x = b by dgesv.
 std::vector<double> ReferenceSolve(Matrix a, std::vector<double> b);
+// The least-squares solution of a x ~ b (a with at least as many rows as
+// columns) by a QR factorisation, dgels.
+std::vector<double> ReferenceLeastSquares(Matrix a, std::vector<double> b);
 
 }  // namespace zelt_test

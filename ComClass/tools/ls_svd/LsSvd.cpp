@@ -1,6 +1,6 @@
 #include "ComClass/tools/ls_svd/LsSvd.h"
 
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 #include "ComClass/common/ListDirectedInput.h"
 #include "ComClass/relaxation/Kernel.h"
 #include "ComClass/relaxation/RobustEstimation.h"
@@ -8,6 +8,9 @@
 #include "ComClass/relaxation/T2Process.h"
 #include "ComClass/relaxation/TestRecords.h"
 
+#include <cmath>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,9 +48,15 @@ struct Record {
     std::int32_t n = 0;
 };
 
-}  // namespace
+// The first sample (from 0) whose time or amplitude is not a finite
+// single-precision number, or n when there is none.
+std::int32_t FirstNonFinite(const Record& r) {
+    for (std::int32_t i = 0; i < r.n; ++i)
+        if (!std::isfinite(r.t[i]) || !std::isfinite(r.y[i])) return i;
+    return r.n;
+}
 
-int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSettings& settings) {
+int Run(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSettings& settings) {
     out << "input iy" << std::endl;
     std::int32_t iy = 0;
     if (!ReadIy(in, err, iy)) return kExitBadInput;
@@ -64,6 +73,13 @@ int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvd
     work.n = ndata;
     work.t.assign(tRead.begin(), tRead.begin() + ndata);
     work.y.assign(yRead.begin(), yRead.begin() + ndata);
+    // The record is worked on in single precision: a value beyond its range
+    // (the reader takes any double, 1e39 say) has no place in it.
+    if (const std::int32_t bad = FirstNonFinite(work); bad < work.n) {
+        err << "Record " << bad + 1 << " of diseal5b.DAT (t = " << tRead[bad] << " ms, signal " << yRead[bad]
+            << ") lies beyond single precision; no result file written.\n";
+        return kExitFailure;
+    }
 
     if (settings.robust) {
         out << "DATA PROCESS WITH RME." << std::endl;
@@ -73,7 +89,7 @@ int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvd
             err << "Robust estimation failed on " << work.n << " samples; no result file written.\n";
             return kExitFailure;
         }
-        DiagnosticFile file("COM_RME.TXT");
+        FortranDiagnosticFile file("COM_RME.TXT");
         file.Line("t          y(t)         y_cal(t)         DEL_Y(t)");
         for (std::int32_t i = 0; i < work.n; ++i) file.Record({work.t[i], yRead[i], cleaned[i], residuals[i]});
         work.y = cleaned;
@@ -88,10 +104,14 @@ int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvd
         filtered.t.resize(static_cast<std::size_t>(filtered.n));
         filtered.y.resize(static_cast<std::size_t>(filtered.n));
         work = filtered;
+        if (FirstNonFinite(work) < work.n) {
+            err << "The smoothed record leaves single precision; no result file written.\n";
+            return kExitFailure;
+        }
     }
 
     {
-        DiagnosticFile file("FILTERFID.DAT");
+        FortranDiagnosticFile file("FILTERFID.DAT");
         for (std::int32_t i = 0; i < work.n; ++i) file.Record({work.t[i], " ", work.y[i]});
     }
 
@@ -107,9 +127,13 @@ int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvd
 
     float porosity = 0.0f;
     for (float amplitude : x) porosity += amplitude;
+    if (!std::isfinite(porosity)) {
+        err << "The total porosity lies beyond single precision; no result file written.\n";
+        return kExitFailure;
+    }
 
     const std::string name = std::to_string(iy) + "T2.txt";
-    DiagnosticFile result(name);
+    FortranDiagnosticFile result(name);
     if (!result.IsOpen()) {
         err << "Cannot write " << name << ".\n";
         return kExitFailure;
@@ -119,6 +143,27 @@ int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvd
     for (std::size_t j = 0; j < x.size(); ++j) result.Record({t2[j], porosity != 0.0f ? x[j] / porosity : 0.0f});
     result.Record({"Total porosity is ", porosity, "p.u."});
     return 0;
+}
+
+}  // namespace
+
+int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSettings& settings) noexcept {
+    // Storage the driver's own steps cannot get ends the run with a message;
+    // so does anything else that would leave it.
+    try {
+        try {
+            return Run(in, out, err, settings);
+        } catch (const std::bad_alloc&) {
+            err << "Not enough memory for the run; it ends here.\n";
+        } catch (const std::exception& e) {
+            err << "The run ends with an error: " << e.what() << "\n";
+        } catch (...) {
+            err << "The run ends with an unknown error.\n";
+        }
+    } catch (...) {
+        // Not even the message could be written.
+    }
+    return kExitFailure;
 }
 
 }  // namespace zelt::tools

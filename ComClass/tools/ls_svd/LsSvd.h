@@ -26,8 +26,13 @@ struct LsSvdSettings {
     std::int32_t imodel = 0;      // 0 non-negative least squares, 1 minimum length, 2 flattest, 3 smoothest
 };
 
+// The test record is read as far as the capacity, and no further: records
+// after it are never read. A sample beyond single precision, a porosity
+// beyond it and storage that cannot be had are each a message and a failure;
+// no exception leaves the run.
+//
 // Exit status: 0 when the result file is written; 1 when a step fails; 2 when
 // IY is not an integer from 1 to 6.
-int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSettings& settings = {});
+int RunLsSvd(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSettings& settings = {}) noexcept;
 
 }  // namespace zelt::tools

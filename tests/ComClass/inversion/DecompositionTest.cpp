@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,10 +189,107 @@ TEST(Svd, AnExhaustedBudgetReportsTheOpenValuesInTheReturnForm) {
     }
 }
 
-TEST(Svd, NonFiniteInputEndsWithAFailureStatus) {
-    Matrix input = zelt_test::RandomMatrix(4, 3, 43);
-    input(2, 2) = NAN;
-    EXPECT_GT(Decompose(input, kUavTolerance).status, 0);
+TEST(Svd, NonFiniteInputIsRefusedBeforeAnythingIsWritten) {
+    // NaN or an infinity anywhere, on the diagonal and off it, in tall, wide
+    // and square matrices: status 1 at once, A, U and V as the caller left them.
+    struct Case {
+        int rows, cols, i, j;
+        double value;
+    };
+    const Case cases[] = {
+        {4, 3, 2, 2, NAN}, {4, 3, 1, 3, INFINITY}, {3, 5, 3, 3, -INFINITY}, {2, 2, 1, 1, INFINITY},
+        {2, 2, 2, 1, NAN}, {5, 5, 5, 5, NAN},      {1, 4, 1, 4, -INFINITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols) + " at (" + std::to_string(c.i) + ", " +
+                     std::to_string(c.j) + ") " + std::to_string(c.value));
+        Matrix input = zelt_test::RandomMatrix(c.rows, c.cols, 43);
+        input(c.i, c.j) = c.value;
+        const auto same = [](const Matrix& x, const Matrix& y) {
+            return std::equal(x.data.begin(), x.data.end(), y.data.begin(), y.data.end(),
+                              [](double p, double q) { return p == q || (std::isnan(p) && std::isnan(q)); });
+        };
+        for (double eps : {kUavTolerance, kInverseTolerance}) {
+            const Decomposition d = Decompose(input, eps);
+            EXPECT_EQ(d.status, kFailedStatus);
+            EXPECT_TRUE(same(d.a, input));
+            EXPECT_EQ(d.u.data, Matrix(c.rows, c.rows, kSentinel).data);
+            EXPECT_EQ(d.v.data, Matrix(c.cols, c.cols).data);
+        }
+        const Decomposition g = DecomposeThroughGetUav(input);
+        EXPECT_EQ(g.status, kFailedStatus);
+        EXPECT_TRUE(same(g.a, input));
+        EXPECT_EQ(g.u.data, Matrix(c.rows, c.rows, kSentinel).data);
+        Matrix a = input, ainv(c.cols, c.rows, kSentinel);
+        std::int32_t l = 0;
+        GET_A_INV(a.Data(), &input.rows, &input.cols, ainv.Data(), &l);
+        EXPECT_EQ(l, kFailedStatus);
+        EXPECT_TRUE(same(a, input));
+        EXPECT_EQ(ainv.data, Matrix(c.cols, c.rows, kSentinel).data);
+    }
+    // A tolerance that is not a number is refused the same way.
+    const Matrix input = zelt_test::RandomMatrix(3, 3, 44);
+    for (double eps : {NAN, INFINITY}) {
+        const Decomposition d = Decompose(input, eps);
+        EXPECT_EQ(d.status, kFailedStatus);
+        EXPECT_EQ(d.a.data, input.data);
+    }
+}
+
+// The decomposition of 2^k * A is 2^k times that of A, bit for bit: matrices
+// beyond the double's comfortable range are scaled by a power of two before
+// and after, and inside it the arithmetic scales exactly. U and V are equal.
+TEST(Svd, PowerOfTwoScaledMatricesGiveExactlyScaledSingularValues) {
+    for (const Shape& shape : kShapes) {
+        const Matrix input = zelt_test::RandomMatrix(shape.rows, shape.cols, shape.seed, shape.rank);
+        const Decomposition base = Decompose(input, kUavTolerance);
+        ASSERT_EQ(base.status, 0);
+        for (int k : {-1000, -700, -450, -200, 200, 450, 700, 1000}) {
+            SCOPED_TRACE(std::to_string(shape.rows) + " x " + std::to_string(shape.cols) + " times 2^" +
+                         std::to_string(k));
+            Matrix scaled = input;
+            for (double& x : scaled.data) x = std::ldexp(x, k);
+            const Decomposition d = Decompose(scaled, kUavTolerance);
+            ASSERT_EQ(d.status, 0);
+            for (std::size_t e = 0; e < d.a.data.size(); ++e)
+                ASSERT_EQ(d.a.data[e], std::ldexp(base.a.data[e], k)) << e;
+            EXPECT_EQ(d.u.data, base.u.data);
+            EXPECT_EQ(d.v.data, base.v.data);
+        }
+    }
+}
+
+// Large and small finite matrices decompose to the singular values of the
+// same matrix at unit size (LAPACK), never to infinities or flushed zeros
+// under a status of 0; singular values beyond the double range are a failure.
+TEST(Svd, ExtremeFiniteMatricesDecomposeOrFail) {
+    const Matrix unit = zelt_test::RandomMatrix(5, 5, 45);
+    const std::vector<double> reference = zelt_test::ReferenceSingularValues(unit);
+    for (double factor : {1e155, 1e-170, 1e300, 1e-300, 1e-310}) {
+        SCOPED_TRACE(factor);
+        Matrix input = unit;
+        for (double& x : input.data) x *= factor;
+        const Decomposition d = DecomposeThroughGetUav(input);
+        ASSERT_EQ(d.status, 0);
+        // A subnormal factor leaves the input itself only a few digits.
+        const double digits = factor < 1e-307 ? 1e-5 : 1e-12;
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_TRUE(std::isfinite(d.a(k, k)));
+            EXPECT_NEAR(d.a(k, k) / factor, reference[k - 1], digits * reference[0]) << k;
+        }
+    }
+
+    // The largest finite values: diag(1e308, 5e307) decomposes exactly; a
+    // 2 x 3 matrix of 1e308 has the singular value sqrt(6) 1e308, which no
+    // double holds.
+    Decomposition d = DecomposeThroughGetUav(zelt_test::Diagonal({5e307, 1e308}));
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.a(1, 1), 1e308);
+    EXPECT_EQ(d.a(2, 2), 5e307);
+    d = DecomposeThroughGetUav(Matrix(2, 3, 1e308));
+    EXPECT_EQ(d.status, kFailedStatus);
+    d = DecomposeThroughGetUav(Matrix(2, 2, std::numeric_limits<double>::max()));
+    EXPECT_EQ(d.status, kFailedStatus);
 }
 
 TEST(Svd, TolerancesAreTheWidenedSinglePrecisionConstants) {
@@ -322,6 +420,19 @@ TEST(GetAInv, InvertsFullRankMatrices) {
     EXPECT_LT(zelt_test::MaxAbsDifference(inv, zelt_test::Diagonal({0.5, 0, 0.25})), 1e-16);
 }
 
+TEST(GetAInv, APseudoInverseBeyondTheDoubleRangeIsAFailure) {
+    // 1/1e-310 exceeds the largest double: status 1 and AINV untouched. At
+    // 1e-300 the inverse is finite and returned.
+    std::int32_t status;
+    const Matrix none = PseudoInverse(zelt_test::Diagonal({1.0, 1e-310}), &status);
+    EXPECT_EQ(status, kFailedStatus);
+    EXPECT_EQ(none.data, Matrix(2, 2, kSentinel).data);
+    const Matrix inv = PseudoInverse(zelt_test::Diagonal({1e-300, 4e-300}), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(inv(1, 1), 1 / 1e-300);
+    EXPECT_EQ(inv(2, 2), 1 / 4e-300);
+}
+
 TEST(BrMul, MultipliesIntoASeparateMatrix) {
     // [[1, 2, 3], [4, 5, 6]] * [[1, 0], [0, 1], [1, 1]] = [[4, 5], [10, 11]]
     const double a[6] = {1, 4, 2, 5, 3, 6}, b[6] = {1, 0, 1, 0, 1, 1};
@@ -450,6 +561,19 @@ TEST_F(CheckSvdTest, AFileThatCannotBeOpenedIsSkipped) {
     CHECK_SVD(a.Data(), &m, &n);
     EXPECT_TRUE(std::filesystem::is_directory("SVD_CHECK.DAT"));
     EXPECT_LT(zelt_test::MaxAbsDifference(a, input), 1e-6);  // the computation went on
+}
+
+TEST_F(CheckSvdTest, ANonFiniteMatrixIsAMessageAndNoFile) {
+    Matrix a = zelt_test::RandomMatrix(3, 2, 84);
+    a(3, 1) = INFINITY;
+    const Matrix input = a;
+    const std::int32_t m = 3, n = 2;
+    testing::internal::CaptureStdout();
+    CHECK_SVD(a.Data(), &m, &n);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "CHECK_SVD: the matrix holds a value that is not a finite number; nothing is decomposed\n");
+    EXPECT_FALSE(Exists("SVD_CHECK.DAT"));
+    EXPECT_EQ(a.data, input.data);
 }
 
 TEST_F(CheckSvdTest, MissingStorageNeverThrowsOutOfTheLibrary) {

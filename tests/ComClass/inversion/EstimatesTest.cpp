@@ -215,10 +215,11 @@ TEST(XRange, NothingIsWrittenWithoutADecomposition) {
     Ranges r = Range({1.0f}, 0, 1, {1.0f}, 1.0f, 1, 95.0f);
     EXPECT_TRUE(std::isnan(r.low[0]));
 
-    // Its own storage (silently), then the decomposition's (with the message).
+    // Its own storage (the matrices and the bounds, silently), then the
+    // decomposition's (with the message).
     const float kernel[2] = {2.0f, 1.0f}, x[1] = {1.0f}, sigma = 1.0f, conf = 95.0f;
     const std::int32_t m = 2, n = 1, imode = 1;
-    for (int nth = 1; nth <= 6; ++nth) {
+    for (int nth = 1; nth <= 8; ++nth) {
         float low = NAN, high = NAN;
         testing::internal::CaptureStdout();
         {
@@ -226,7 +227,7 @@ TEST(XRange, NothingIsWrittenWithoutADecomposition) {
             X_RANGE(&sigma, kernel, x, &m, &n, &low, &high, &imode, &conf);
             EXPECT_TRUE(failure.Triggered());
         }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), nth <= 3 ? "" : "CAN NOT ALLOCATE MEMORY\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), nth <= 5 ? "" : "CAN NOT ALLOCATE MEMORY\n");
         EXPECT_TRUE(std::isnan(low)) << nth;
         EXPECT_TRUE(std::isnan(high));
     }

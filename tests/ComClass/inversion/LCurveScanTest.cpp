@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,7 +225,10 @@ TEST_F(LCurveScan, RowsAreTikhonovSolutionsAlongTheHalvingSequence) {
 }
 
 // The number of rows follows from the spectrum alone: diagonal kernels give
-// it exactly. A zero singular value halves GAMA until it underflows to 0.
+// it exactly. A zero singular value halves GAMA until the normal matrix, whose
+// smallest singular value is then GAMA times that of D^T D, has no
+// pseudo-inverse within the double range: that pass fails, after a row for
+// every halving before it.
 TEST_F(LCurveScan, RowCountAndReturnedParameterFollowTheSpectrum) {
     struct Case {
         std::vector<double> diagonal;
@@ -245,17 +249,21 @@ TEST_F(LCurveScan, RowCountAndReturnedParameterFollowTheSpectrum) {
             const Matrix a = zelt_test::Diagonal(c.diagonal);
             const std::vector<double> y(c.diagonal.size(), 1.0);
             const ScanCall result = Scan(kind, a, y);
-            EXPECT_EQ(result.ierr, 0);
-            EXPECT_EQ(result.gama, c.returned);
             const std::string table = ReadFile(TableName(kind));
             const auto rows = TableRows(table, kind == Roughness::SecondDifference ? 12 : 9);
             const std::size_t gamaColumn = kind == Roughness::SecondDifference ? 3 : 2;
             if (c.rows > 0) {
+                EXPECT_EQ(result.ierr, 0);
+                EXPECT_EQ(result.gama, c.returned);
                 EXPECT_EQ(static_cast<int>(rows.size()), c.rows) << c.diagonal.front();
             } else {
-                // 0.1 halves to 0 after some 1070 passes, one row each.
+                // 0.1 halves some 1020 times, one row each, into the subnormal
+                // range; the failing pass returns its GAMA, half the last row's.
+                EXPECT_EQ(result.ierr, 1);
+                EXPECT_GT(result.gama, 0.0);
+                EXPECT_LT(result.gama, std::numeric_limits<double>::min());
                 EXPECT_GT(rows.size(), 1000u);
-                EXPECT_GT(rows.back()[gamaColumn], 0.0);
+                EXPECT_NEAR(rows.back()[gamaColumn] / result.gama, 2.0, 1e-3);
             }
             for (std::size_t k = 0; k < c.gamas.size() && k < rows.size(); ++k)
                 ExpectClose(rows[k][gamaColumn], c.gamas[k], "GAMA");
@@ -279,7 +287,10 @@ TEST_F(LCurveScan, OperatorWithoutRowsGivesLeastSquaresAndInfiniteLogarithms) {
         const bool smooth = c.kind == Roughness::SecondDifference;
         const auto rows = TableRows(ReadFile(TableName(c.kind)), smooth ? 12 : 9);
         ASSERT_FALSE(rows.empty());
-        const std::vector<double> ls = zelt_test::TikhonovSolve(a, y, zelt_test::DifferenceOperator(1, 1), 0.0);
+        // The scan's own operator for this many unknowns: a single zero row
+        // stands for none, so the reference is the plain least-squares fit.
+        const std::vector<double> ls =
+            zelt_test::TikhonovSolve(a, y, zelt_test::DifferenceOperator(OrderOf(c.kind), c.unknowns), 1.0);
         for (const auto& row : rows) {
             ExpectClose(row[0], zelt_test::SquaredResidual(a, ls, y), "RNORM");
             EXPECT_EQ(row[1], 0.0);
@@ -378,26 +389,35 @@ TEST_F(LCurveScan, FailuresSetTheStatusAndEnd) {
         EXPECT_EQ(refused.gama, 123.0);
         EXPECT_TRUE(std::filesystem::is_empty(dir_));
 
-        // Every later allocation that fails either ends the call with IERR 1
-        // or only drops a diagnostic record: the result is never silently cut short.
-        for (int nth = 2;; ++nth) {
+        // Every later allocation that fails, at every place that allocates
+        // on its first and its last pass, either ends the call with IERR 1 or
+        // only drops a diagnostic record: the result is never silently cut short.
+        ScanCall probe(kind, a, y);
+        const zelt_test::AllocationSites sites = zelt_test::RecordAllocationSites([&] { probe.Run(); });
+        for (int nth : sites.nths) {
             ScanCall call(kind, a, y);
-            bool triggered;
             {
                 zelt_test::AllocationFailure failure(nth);
                 call.Run();
-                triggered = failure.Triggered();
+                EXPECT_TRUE(failure.Triggered()) << nth;
             }
-            if (!triggered) break;
             if (call.ierr == 0) {
                 EXPECT_EQ(call.gama, good.gama) << "allocation " << nth;
             }
         }
 
+        // A kernel or data holding NaN or an infinity: refused before any
+        // file is written, GAMA unchanged.
+        Clear();
         Matrix broken = a;
         broken(2, 2) = NAN;
-        const ScanCall nan = Scan(kind, broken, y);
-        EXPECT_EQ(nan.ierr, 1);
+        std::vector<double> infiniteDatum = y;
+        infiniteDatum[3] = -INFINITY;
+        for (const ScanCall& bad : {Scan(kind, broken, y), Scan(kind, a, infiniteDatum)}) {
+            EXPECT_EQ(bad.ierr, 1);
+            EXPECT_EQ(bad.gama, 123.0);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir_));
 
         EXPECT_EQ(Scan(kind, a, y, 1.0, 5).ierr, 5);
     }

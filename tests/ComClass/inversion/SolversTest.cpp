@@ -32,7 +32,7 @@ struct SolverCase {
     zelt::inversion::OffsetSolverEntry* offsetEntry;  // with offset
     Family family;
     bool noiseScaled;  // weight GAMA * SIGMA / Y(1)
-    std::int32_t setupFailure, decompositionFailure;
+    std::int32_t allocationFailure, decompositionFailure;
     bool Offset() const { return offsetEntry != nullptr; }
     // Relative accuracy of the model: the decomposition of the minimum-length
     // and non-negative solutions stops at a relative 1E-7, the regularised
@@ -160,6 +160,10 @@ double MaxAbs(const std::vector<double>& v) {
     return m;
 }
 
+// Every solve runs in a temporary directory: NNLS and SVD_MINLEN_WITHOUTD
+// write "A.txt", SVD_SMOOTH_WITHOUTD its dumps.
+class Solvers : public zelt_test::TempDirTest {};
+
 // A test problem: a random kernel (entries in [-1, 1]), a model that is zero
 // over a stretch (so that noise drives some estimates negative), an offset
 // when the solver fits one, and Gaussian noise.
@@ -189,7 +193,7 @@ std::vector<double> Solution(const Outcome& o, const Matrix& a, bool offset) {
     return x;
 }
 
-TEST(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) {
+TEST_F(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) {
     struct Case {
         int ndata, nunk;
         unsigned seed;
@@ -231,7 +235,7 @@ TEST(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) {
     }
 }
 
-TEST(Solvers, DiagonalKernelGivesNnlsTheClippedQuotients) {
+TEST_F(Solvers, DiagonalKernelGivesNnlsTheClippedQuotients) {
     const std::vector<double> d = {2, -1, 0.5, 4, 1, 3};
     const std::vector<double> y = {3, 2, -1, 8, -0.5, 0};
     const Outcome o = Solve(kSolvers[6], zelt_test::Diagonal(d), y, 5.0);
@@ -246,7 +250,7 @@ TEST(Solvers, DiagonalKernelGivesNnlsTheClippedQuotients) {
     }
 }
 
-TEST(Solvers, ResultsDoNotChangeWhenKernelAndDataAreRescaled) {
+TEST_F(Solvers, ResultsDoNotChangeWhenKernelAndDataAreRescaled) {
     // Data in V instead of nV: kernel and data scale by c, and GAMA, which
     // weighs against A^T A, by c^2. The model stays, the offset scales by c.
     const double c = 1e-9;
@@ -267,7 +271,7 @@ TEST(Solvers, ResultsDoNotChangeWhenKernelAndDataAreRescaled) {
     }
 }
 
-TEST(Solvers, FailingChiSquareHalvesGamaThreeTimes) {
+TEST_F(Solvers, FailingChiSquareHalvesGamaThreeTimes) {
     // Without rows of DIFF (one unknown flattest, two smoothest) the model is
     // the least-squares fit whatever GAMA; its residuals' mean stands out
     // against their spread, so every test fails and GAMA comes back as 1/8.
@@ -295,7 +299,7 @@ TEST(Solvers, FailingChiSquareHalvesGamaThreeTimes) {
     }
 }
 
-TEST(Solvers, LastAmplitudeRemovedGivesZeroModelAndTheMeanAsOffset) {
+TEST_F(Solvers, LastAmplitudeRemovedGivesZeroModelAndTheMeanAsOffset) {
     // One unknown whose fit is negative: it leaves, nothing is left to solve.
     // For the smoothest solvers DIFF would have a negative number of rows.
     Matrix a(5, 1);
@@ -312,7 +316,7 @@ TEST(Solvers, LastAmplitudeRemovedGivesZeroModelAndTheMeanAsOffset) {
     }
 }
 
-TEST(Solvers, ZeroFirstDatumFailsOnlyWhereItWouldDivideANonZeroGama) {
+TEST_F(Solvers, ZeroFirstDatumFailsOnlyWhereItWouldDivideANonZeroGama) {
     // GAMA / (Y(1) / SIGMA) has no value for Y(1) = 0. A zero GAMA weighs
     // nothing (plain least squares with elimination); the smoothest solver
     // without offset and NNLS do not divide by Y(1).
@@ -323,7 +327,8 @@ TEST(Solvers, ZeroFirstDatumFailsOnlyWhereItWouldDivideANonZeroGama) {
             p.y[0] = 0.0;
             const Outcome o = Solve(s, p.a, p.y, gama);
             if (s.noiseScaled && gama != 0.0) {
-                EXPECT_EQ(o.ierr, s.setupFailure);
+                // Refused with the plain failure status: nothing failed to allocate.
+                EXPECT_EQ(o.ierr, 1);
                 EXPECT_EQ(o.x, std::vector<double>(6, kSentinel));
                 EXPECT_EQ(o.d, kSentinel);
                 EXPECT_EQ(o.gama, gama);
@@ -339,39 +344,84 @@ TEST(Solvers, ZeroFirstDatumFailsOnlyWhereItWouldDivideANonZeroGama) {
 
 class SolverFailures : public zelt_test::TempDirTest {};
 
-TEST_F(SolverFailures, RefusedCallsAndFailedDecompositionsSetTheStatusAndLeaveEverything) {
+TEST_F(SolverFailures, RefusedCallsSetTheStatusAndLeaveEverything) {
+    // Counts that cannot be used, and a kernel or data holding NaN or an
+    // infinity: status 1 (for SVD_MINLEN_WITHOUTD too: nothing failed to
+    // allocate or to decompose), checked before anything is written.
     struct Case {
         const char* what;
         std::int32_t ndata, nunk;
-        bool nanKernel;
-        bool decomposition;  // the failure is the decomposition's
+        int kernelRow, kernelColumn;  // 0: the kernel is finite
+        int datum;                    // 0: the data are finite
+        double value;                 // the non-finite value
     };
     const Case cases[] = {
-        {"no data", 0, 3, false, false},       {"no unknowns", 3, 0, false, false},
-        {"negative count", -2, 3, false, false}, {"U not addressable", 50000, 3, false, false},
-        {"kernel with NaN", 4, 3, true, true},
+        {"no data", 0, 3, 0, 0, 0, 0.0},
+        {"no unknowns", 3, 0, 0, 0, 0, 0.0},
+        {"negative count", -2, 3, 0, 0, 0, 0.0},
+        {"U not addressable", 50000, 3, 0, 0, 0, 0.0},
+        {"kernel with NaN", 4, 3, 2, 2, 0, NAN},
+        {"kernel with Inf", 4, 3, 4, 3, 0, INFINITY},
+        {"first datum NaN", 4, 3, 0, 0, 1, NAN},
+        {"datum with -Inf", 4, 3, 0, 0, 3, -INFINITY},
     };
     for (const Case& c : cases) {
         for (const SolverCase& s : kSolvers) {
             SCOPED_TRACE(std::string(s.name) + ": " + c.what);
             Matrix a = zelt_test::RandomMatrix(4, 3, 3);
-            if (c.nanKernel) a(2, 2) = NAN;
+            if (c.kernelRow > 0) a(c.kernelRow, c.kernelColumn) = c.value;
             a.rows = c.ndata;
             a.cols = c.nunk;
-            const std::vector<double> y = {1, 2, 3, 4}, labels = {0, 1, 2};
+            std::vector<double> y = {1, 2, 3, 4};
+            if (c.datum > 0) y[static_cast<std::size_t>(c.datum - 1)] = c.value;
+            const std::vector<double> labels = {0, 1, 2};
             Outcome o{std::vector<double>(3, kSentinel), kSentinel, 0.5, 0};
             Call(s, a, y, labels, o);
-            EXPECT_EQ(o.ierr, c.decomposition ? s.decompositionFailure : s.setupFailure);
+            EXPECT_EQ(o.ierr, 1);
             EXPECT_EQ(o.x, std::vector<double>(3, kSentinel));
             EXPECT_EQ(o.d, kSentinel);
             EXPECT_EQ(a.rows, c.ndata);
             EXPECT_EQ(a.cols, c.nunk);
-            // A refused call touches nothing, not even NNLS's GAMA or the log.
-            if (!c.decomposition) {
-                EXPECT_EQ(o.gama, 0.5);
-                EXPECT_FALSE(Exists("A.txt"));
-            }
+            // A refused call touches nothing, not even NNLS's GAMA or a file.
+            EXPECT_EQ(o.gama, 0.5);
+            EXPECT_TRUE(std::filesystem::is_empty(dir_));
         }
+    }
+}
+
+TEST_F(SolverFailures, GamaThatIsNotANumberFailsAndInfiniteDampingGivesTheZeroModel) {
+    // GAMA is no datum: it is not refused up front, but a GAMA that is not a
+    // number never gives a model. An infinite damping of the minimum-length
+    // solvers, which damp the offset too, has its limit: everything 0.
+    const Problem p = MakeProblem(20, 5, 37, false, 0.05);
+    for (const SolverCase& s : kSolvers) {
+        if (s.family == Family::NonNegative) continue;  // sets GAMA to 0 unread
+        SCOPED_TRACE(s.name);
+        const Outcome nan = Solve(s, p.a, p.y, NAN);
+        EXPECT_NE(nan.ierr, 0);
+        EXPECT_EQ(nan.x, std::vector<double>(5, kSentinel));
+        EXPECT_EQ(nan.d, kSentinel);
+        if (s.family != Family::MinimumLength) continue;
+        const Outcome infinite = Solve(s, p.a, p.y, INFINITY);
+        EXPECT_EQ(infinite.ierr, 0);
+        EXPECT_EQ(infinite.x, std::vector<double>(5, 0.0));
+        if (s.Offset()) { EXPECT_EQ(infinite.d, 0.0); }
+    }
+}
+
+TEST_F(SolverFailures, AModelBeyondTheDoubleRangeIsAFailure) {
+    // Finite data near the largest double: the least-squares model of a
+    // kernel of 1e-10 is about 1e318, which no double holds. Every solver
+    // reports the failure and leaves X and D; none returns an infinite model.
+    Matrix a = zelt_test::Identity(3);
+    for (double& v : a.data) v *= 1e-10;
+    const std::vector<double> y = {1e308, 1.5e308, 1.2e308};
+    for (const SolverCase& s : kSolvers) {
+        SCOPED_TRACE(s.name);
+        const Outcome o = Solve(s, a, y, 0.0);
+        EXPECT_NE(o.ierr, 0);
+        EXPECT_EQ(o.x, std::vector<double>(3, kSentinel));
+        EXPECT_EQ(o.d, kSentinel);
     }
 }
 
@@ -382,25 +432,27 @@ TEST_F(SolverFailures, EveryFailedAllocationFailsTheCallWithTheCallersModelKept)
         const Outcome reference = Solve(s, p.a, p.y, 0.3);
         const std::vector<double> labels = Labels(5);
         ASSERT_LT(NonZero(reference.x).size(), 5u);  // the failures reach the passes after a removal
+        // Every place that allocates, on its first and its last pass.
+        Outcome probe{std::vector<double>(5, kSentinel), kSentinel, 0.3, 0};
+        const zelt_test::AllocationSites sites =
+            zelt_test::RecordAllocationSites([&] { Call(s, p.a, p.y, labels, probe); });
         int failures = 0;
-        for (int nth = 1;; ++nth) {
+        for (int nth : sites.nths) {
             Outcome o{std::vector<double>(5, kSentinel), kSentinel, 0.3, 0};
-            bool triggered;
             testing::internal::CaptureStdout();
             {
                 zelt_test::AllocationFailure failure(nth);
                 Call(s, p.a, p.y, labels, o);
-                triggered = failure.Triggered();
+                EXPECT_TRUE(failure.Triggered()) << nth;
             }
             const std::string console = testing::internal::GetCapturedStdout();
-            if (!triggered) break;
             if (o.ierr == 0) {
                 // A log record that could not be formed: left out, the solve goes on.
                 EXPECT_EQ(o.x, reference.x) << nth;
                 continue;
             }
             ++failures;
-            EXPECT_TRUE(o.ierr == s.setupFailure || o.ierr == s.decompositionFailure) << nth;
+            EXPECT_TRUE(o.ierr == s.allocationFailure || o.ierr == s.decompositionFailure) << nth;
             // The decomposition's own storage: its console line, and its status.
             if (!console.empty()) { EXPECT_EQ(console, "CAN NOT ALLOCATE MEMORY\n") << nth; }
             EXPECT_EQ(o.x, std::vector<double>(5, kSentinel)) << nth;
@@ -424,7 +476,7 @@ TEST_F(SolverFailures, LogThatCannotBeOpenedIsSkipped) {
     }
 }
 
-TEST(Solvers, LabelsAreMatchedExactlyAndTheFirstKeptOneWins) {
+TEST_F(Solvers, LabelsAreMatchedExactlyAndTheFirstKeptOneWins) {
     // NNLS on the identity: the model is the data, clipped at 0.
     const Matrix identity = zelt_test::Identity(3);
     const std::vector<double> labels = {5, 7, 7};

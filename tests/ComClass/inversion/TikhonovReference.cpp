@@ -6,11 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-extern "C" {
-void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b,
-            const int* ldb, double* work, const int* lwork, int* info, std::size_t transLength);
-}
-
 namespace zelt_test {
 
 Matrix RandomOrthogonal(int n, unsigned seed) {
@@ -56,7 +51,7 @@ Matrix DifferenceOperator(int order, int n) {
 }
 
 std::vector<double> TikhonovSolve(const Matrix& a, const std::vector<double>& y, const Matrix& d, double gamma) {
-    const int m = a.rows + d.rows, n = a.cols, one = 1;
+    const int m = a.rows + d.rows, n = a.cols;
     if (m < n) throw std::invalid_argument("TikhonovSolve: stacked system is wide");
     Matrix stacked(m, n);
     std::vector<double> rhs(static_cast<std::size_t>(m), 0.0);
@@ -66,15 +61,7 @@ std::vector<double> TikhonovSolve(const Matrix& a, const std::vector<double>& y,
         for (int i = 1; i <= d.rows; ++i) stacked(a.rows + i, j) = root * d(i, j);
     }
     for (int i = 0; i < a.rows; ++i) rhs[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(i)];
-    int lwork = -1, info = 0;
-    double query = 0.0;
-    dgels_("N", &m, &n, &one, stacked.Data(), &m, rhs.data(), &m, &query, &lwork, &info, 1);
-    lwork = static_cast<int>(query);
-    std::vector<double> work(static_cast<std::size_t>(lwork));
-    dgels_("N", &m, &n, &one, stacked.Data(), &m, rhs.data(), &m, work.data(), &lwork, &info, 1);
-    if (info != 0) throw std::runtime_error("dgels failed");
-    rhs.resize(static_cast<std::size_t>(n));
-    return rhs;
+    return ReferenceLeastSquares(stacked, rhs);
 }
 
 double SquaredNorm(const std::vector<double>& v) {

@@ -6,6 +6,7 @@
 #include "ComClass/relaxation/Kernel.h"
 
 #include "../AllocationFailure.h"
+#include "../MatrixSupport.h"
 #include "DecaySupport.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,101 @@ TEST(RmeProcess, PullsSpikesBackAndLeavesCleanSamples) {
         EXPECT_EQ(t, tBefore);
         EXPECT_EQ(y, yBefore);
         EXPECT_EQ(t2, t2Before);
+    }
+}
+
+// The robust estimation written out again from its definition, with its own
+// constants and a pseudo-inverse from LAPACK: the expected result of a call.
+struct RmeReference {
+    std::vector<double> ymod, dely;
+};
+
+RmeReference ReferenceRme(const std::vector<float>& t, const std::vector<float>& y, const std::vector<float>& t2) {
+    const int m = static_cast<int>(t.size()), n = static_cast<int>(t2.size());
+    zelt_test::Matrix a(m, n);
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= n; ++j) a(i, j) = std::exp(-(static_cast<double>(t[i - 1]) / static_cast<double>(t2[j - 1])));
+
+    // The pseudo-inverse over the singular values above 1e-7 of the largest.
+    zelt_test::Matrix work = a, u(m, m), vt(n, n);
+    std::vector<double> s(static_cast<std::size_t>(std::min(m, n)));
+    int lwork = -1, info = 0;
+    double query = 0.0;
+    dgesvd_("A", "A", &m, &n, work.Data(), &m, s.data(), u.Data(), &m, vt.Data(), &n, &query, &lwork, &info, 1, 1);
+    lwork = static_cast<int>(query);
+    std::vector<double> space(static_cast<std::size_t>(lwork));
+    dgesvd_("A", "A", &m, &n, work.Data(), &m, s.data(), u.Data(), &m, vt.Data(), &n, space.data(), &lwork, &info, 1, 1);
+    EXPECT_EQ(info, 0);
+    zelt_test::Matrix pinv(n, m);
+    for (std::size_t k = 0; k < s.size() && s[k] > 1e-7 * s[0]; ++k)
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= m; ++j) pinv(i, j) += vt(static_cast<int>(k) + 1, i) / s[k] * u(j, static_cast<int>(k) + 1);
+
+    std::vector<double> pseudo(y.begin(), y.end()), ycal(static_cast<std::size_t>(m)), r(ycal.size());
+    // One pass: the least-squares fit of the pseudo-data, its residuals and
+    // their spread about their mean.
+    const auto fit = [&] {
+        std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= m; ++j) x[static_cast<std::size_t>(i - 1)] += pinv(i, j) * pseudo[static_cast<std::size_t>(j - 1)];
+        double mean = 0.0;
+        for (int i = 1; i <= m; ++i) {
+            double sum = 0.0;
+            for (int j = 1; j <= n; ++j) sum += a(i, j) * x[static_cast<std::size_t>(j - 1)];
+            ycal[static_cast<std::size_t>(i - 1)] = sum;
+            r[static_cast<std::size_t>(i - 1)] = pseudo[static_cast<std::size_t>(i - 1)] - sum;
+            mean += r[static_cast<std::size_t>(i - 1)] / m;
+        }
+        double spread = 0.0;
+        for (double e : r) spread += (e - mean) * (e - mean);
+        return std::sqrt(spread / m);
+    };
+    const auto pull = [&](double scale, double (*weight)(double)) {
+        for (std::size_t i = 0; i < pseudo.size(); ++i) pseudo[i] = ycal[i] + weight(r[i] / scale) * r[i];
+    };
+    const auto huber = [](double z) { return std::fabs(z) < 1.5 ? 1.0 : 1.5 / std::fabs(z); };
+    const auto thomson = [](double z) { return std::exp(-std::exp(2.8 * (std::fabs(z) - 2.8))); };
+    const double settled = static_cast<double>(0.01f);
+
+    // Huber: the spread, from the second pass on divided by sqrt(0.7784) (the
+    // variance of Huber's psi at 1.5 for normal data), until it settles.
+    double scale = 0.0, previous = 0.0, consistency = 1.0;
+    for (int pass = 1;; ++pass) {
+        scale = fit() / std::sqrt(consistency);
+        pull(scale, huber);
+        if (pass >= 50 || std::fabs(previous - scale) / scale <= settled) break;
+        previous = scale;
+        consistency = static_cast<double>(0.7784f);
+    }
+    // Thomson at that final scale, at most six passes.
+    previous = 0.0;
+    for (int pass = 0;; ++pass) {
+        const double spread = fit();
+        pull(scale, thomson);
+        if (pass >= 5 || std::fabs(previous - spread) / spread <= settled) break;
+        previous = spread;
+    }
+    return {pseudo, r};
+}
+
+// A spiked record against the result the definition gives: every cleaned
+// sample and residual, so that a pass limit, a factor, a scale or a
+// truncation other than the definition's shows.
+TEST(RmeProcess, ASpikedRecordGivesTheResultOfTheDefinition) {
+    const zelt_test::DecayRecord clean = zelt_test::TwoComponentDecay(0.05, 0.0, 120);
+    std::vector<float> y = clean.y;
+    const int spikes[] = {4, 17, 33, 58, 90};
+    const float sizes[] = {2.5f, -1.8f, 3.2f, -2.2f, 1.4f};
+    for (int k = 0; k < 5; ++k) y[spikes[k]] += sizes[k];
+    std::vector<float> t2(24);
+    GetT2(24, 5.0f, 2000.0f, t2.data());
+
+    const RmeResult r = RunRme(clean.t, y, t2);
+    ASSERT_EQ(r.status, 0);
+    const RmeReference expected = ReferenceRme(clean.t, y, t2);
+    for (int i = 0; i < clean.Size(); ++i) {
+        EXPECT_NEAR(r.ymod[i], expected.ymod[static_cast<std::size_t>(i)], 2e-5) << "cleaned sample " << i;
+        EXPECT_NEAR(r.dely[i], expected.dely[static_cast<std::size_t>(i)], 2e-5) << "residual " << i;
     }
 }
 

@@ -2,18 +2,25 @@
 // refusals of a bad signal number, and its optional steps run in-process.
 #include "ComClass/tools/ls_svd/LsSvd.h"
 
+#include "../AllocationFailure.h"
+#include "../TimeLimit.h"
 #include "../relaxation/DecaySupport.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,6 +161,107 @@ TEST_F(LsSvdTest, OptionalStepsCleanSmoothAndFitTheOffset) {
     std::istringstream again("3");
     ASSERT_EQ(RunLsSvd(again, out, err, settings), 0) << err.str();
     EXPECT_EQ(Records("FILTERFID.DAT").size(), 200u);
+}
+
+TEST_F(LsSvdTest, ASampleBeyondSinglePrecisionEndsTheProgramWithNoResult) {
+    // 1e39 is a double but no float: the record worked on in single
+    // precision cannot hold it.
+    WriteTestRecord(60);
+    std::vector<std::string> lines;
+    {
+        std::istringstream file(ReadFile("diseal5b.DAT"));
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+    }
+    lines[6] = "7.5 0 0 1e39 0 0 0";
+    {
+        std::ofstream file("diseal5b.DAT");
+        for (const std::string& line : lines) file << line << '\n';
+    }
+    EXPECT_EQ(RunProgram("3\n"), 1);
+    EXPECT_NE(ReadFile("errors.txt").find("Record 7 of diseal5b.DAT"), std::string::npos) << ReadFile("errors.txt");
+    EXPECT_NE(ReadFile("errors.txt").find("beyond single precision"), std::string::npos);
+    EXPECT_FALSE(Exists("3T2.txt"));
+    EXPECT_FALSE(Exists("FILTERFID.DAT"));
+    // Another column of the same record is an ordinary sample.
+    EXPECT_EQ(RunProgram("2\n"), 0) << ReadFile("errors.txt");
+    EXPECT_TRUE(Exists("2T2.txt"));
+}
+
+// The test record is a pipe whose writer never closes it: a driver that read
+// the whole file would wait for its end for ever. It reads its 500 records
+// and finishes while more wait in the pipe.
+TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
+    ASSERT_EQ(mkfifo("diseal5b.DAT", 0600), 0);
+    const zelt_test::DecayRecord decay = zelt_test::TwoComponentDecay(0.05, 0.0, 520);
+    std::string records;
+    for (int i = 0; i < 520; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%.9g 0 0 %.9g 0 0 0\n", decay.t[i], decay.y[i]);
+        records += line;
+    }
+    ASSERT_LT(records.size(), 65536u);  // the pipe takes it all without a reader
+
+    std::thread writer([&] {
+        // Opened once the driver opens its end; written; held open until the
+        // driver has finished (or been stopped).
+        int fd = -1;
+        for (int tries = 0; fd < 0 && tries < 3000; ++tries) {
+            fd = open("diseal5b.DAT", O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (fd < 0) return;
+        (void)!write(fd, records.data(), records.size());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        while (access("done", F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        close(fd);
+    });
+    const zelt_test::LimitedRun run = zelt_test::RunWithTimeLimit(
+        [] {
+            std::istringstream in("3\n");
+            std::ostringstream out, err;
+            const int status = RunLsSvd(in, out, err);
+            return status == 0 ? std::string() : "exit " + std::to_string(status) + ": " + err.str();
+        },
+        std::chrono::seconds(30));
+    std::ofstream("done") << "";
+    writer.join();
+    ASSERT_EQ(run.end, zelt_test::LimitedRun::End::Returned) << "the driver waited for the end of the file";
+    EXPECT_EQ(run.verdict, "");
+    EXPECT_EQ(Records("FILTERFID.DAT").size(), 500u);
+    ExpectResult("3T2.txt", 13.0, 0.5);
+}
+
+// Storage that cannot be had anywhere in a run (the reader, the robust
+// estimation, the smoothing, the inversion, the files): a message and exit
+// status 1, or a diagnostic record left out; nothing escapes the driver.
+TEST_F(LsSvdTest, StorageThatCannotBeHadEndsTheRunWithAMessage) {
+    WriteTestRecord(40);
+    LsSvdSettings settings;
+    settings.capacity = 40;
+    settings.nt2 = 12;
+    settings.robust = true;
+    settings.filter = 2;
+    std::ostringstream out, err;
+    const auto run = [&] {
+        std::istringstream in("3\n");
+        return RunLsSvd(in, out, err, settings);
+    };
+    ASSERT_EQ(run(), 0) << err.str();
+    std::istringstream probeIn("3\n");
+    const zelt_test::AllocationSites sites =
+        zelt_test::RecordAllocationSites([&] { RunLsSvd(probeIn, out, err, settings); });
+    for (int nth : sites.nths) {
+        std::istringstream in("3\n");
+        std::ostringstream failureOut, failureErr;
+        int status;
+        {
+            zelt_test::AllocationFailure failure(nth);
+            status = RunLsSvd(in, failureOut, failureErr, settings);
+        }
+        if (status == 0) continue;  // a diagnostic record that could not be formed
+        EXPECT_EQ(status, 1) << nth;
+        EXPECT_FALSE(failureErr.str().empty()) << nth;
+    }
 }
 
 }  // namespace

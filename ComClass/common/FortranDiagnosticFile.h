@@ -1,5 +1,7 @@
 #pragma once
-// A diagnostic text file of the library, written under a fixed name.
+// A diagnostic text file of the library, written under a fixed name, in the
+// library's free-format records and Fortran edit descriptors. (The engine has
+// a printf-style file of its own; the two are different classes.)
 //
 // The file is opened for writing in the current working directory, replacing
 // any file of that name. A file that cannot be opened is skipped: the writer
@@ -7,7 +9,7 @@
 // Writing never throws (a record that cannot be formed is left out), and the
 // file is closed by Close() or, on every other path, by the destructor.
 //
-//   DiagnosticFile file("SVD_CHECK.DAT");
+//   FortranDiagnosticFile file("SVD_CHECK.DAT");
 //   file.Line(" MATRIX A:");
 //   file.MatrixRows(FortranFormat("(1X,100D15.6)"), a, m, n);
 //   file.Record({"L=", l});
@@ -23,14 +25,14 @@
 
 namespace zelt {
 
-class DiagnosticFile {
+class FortranDiagnosticFile {
 public:
-    explicit DiagnosticFile(const std::string& name) noexcept;
-    ~DiagnosticFile();
-    DiagnosticFile(DiagnosticFile&& other) noexcept;
-    DiagnosticFile& operator=(DiagnosticFile&& other) noexcept;
-    DiagnosticFile(const DiagnosticFile&) = delete;
-    DiagnosticFile& operator=(const DiagnosticFile&) = delete;
+    explicit FortranDiagnosticFile(const std::string& name) noexcept;
+    ~FortranDiagnosticFile();
+    FortranDiagnosticFile(FortranDiagnosticFile&& other) noexcept;
+    FortranDiagnosticFile& operator=(FortranDiagnosticFile&& other) noexcept;
+    FortranDiagnosticFile(const FortranDiagnosticFile&) = delete;
+    FortranDiagnosticFile& operator=(const FortranDiagnosticFile&) = delete;
 
     bool IsOpen() const noexcept { return file_ != nullptr; }
     void Close() noexcept;

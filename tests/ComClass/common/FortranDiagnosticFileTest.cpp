@@ -1,5 +1,5 @@
 // The diagnostic file writer: replaces, skips what cannot be opened, closes.
-#include "ComClass/common/DiagnosticFile.h"
+#include "ComClass/common/FortranDiagnosticFile.h"
 
 #include "support/TempDirTest.h"
 
@@ -11,18 +11,18 @@
 
 namespace {
 
-using zelt::DiagnosticFile;
+using zelt::FortranDiagnosticFile;
 using zelt::FortranFormat;
 
-class DiagnosticFileTest : public zelt_test::TempDirTest {};
+class FortranDiagnosticFileTest : public zelt_test::TempDirTest {};
 
-TEST_F(DiagnosticFileTest, WritesRecordsAndReplacesAnOldFile) {
+TEST_F(FortranDiagnosticFileTest, WritesRecordsAndReplacesAnOldFile) {
     {
         std::ofstream old("LOG.DAT");
         old << "old content that must go\n";
     }
     {
-        DiagnosticFile file("LOG.DAT");
+        FortranDiagnosticFile file("LOG.DAT");
         ASSERT_TRUE(file.IsOpen());
         file.Line(" MATRIX A:");
         const double a[4] = {1, 3, 2, 4};  // [[1, 2], [3, 4]] column-major
@@ -41,9 +41,9 @@ TEST_F(DiagnosticFileTest, WritesRecordsAndReplacesAnOldFile) {
               "end\n");
 }
 
-TEST_F(DiagnosticFileTest, AFileThatCannotBeOpenedIsSkipped) {
+TEST_F(FortranDiagnosticFileTest, AFileThatCannotBeOpenedIsSkipped) {
     std::filesystem::create_directory("BLOCKED.DAT");  // a directory cannot be opened for writing
-    DiagnosticFile file("BLOCKED.DAT");
+    FortranDiagnosticFile file("BLOCKED.DAT");
     EXPECT_FALSE(file.IsOpen());
     file.Line("nothing");
     file.Record({1.0, 2});
@@ -51,10 +51,10 @@ TEST_F(DiagnosticFileTest, AFileThatCannotBeOpenedIsSkipped) {
     EXPECT_TRUE(std::filesystem::is_directory("BLOCKED.DAT"));
 }
 
-TEST_F(DiagnosticFileTest, CloseAndMoveHandOverTheOneOpenFile) {
-    DiagnosticFile first("A.txt");
+TEST_F(FortranDiagnosticFileTest, CloseAndMoveHandOverTheOneOpenFile) {
+    FortranDiagnosticFile first("A.txt");
     first.Line("one");
-    DiagnosticFile second = std::move(first);
+    FortranDiagnosticFile second = std::move(first);
     EXPECT_FALSE(first.IsOpen());
     second.Line("two");
     second.Close();

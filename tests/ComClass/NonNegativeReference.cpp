@@ -1,0 +1,112 @@
+#include "NonNegativeReference.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelt_test {
+
+namespace {
+
+std::vector<double> Gradient(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
+    std::vector<double> r = y;
+    for (int j = 1; j <= a.cols; ++j)
+        for (int i = 1; i <= a.rows; ++i) r[static_cast<std::size_t>(i - 1)] -= a(i, j) * x[static_cast<std::size_t>(j - 1)];
+    std::vector<double> w(static_cast<std::size_t>(a.cols), 0.0);
+    for (int j = 1; j <= a.cols; ++j)
+        for (int i = 1; i <= a.rows; ++i) w[static_cast<std::size_t>(j - 1)] += a(i, j) * r[static_cast<std::size_t>(i - 1)];
+    return w;
+}
+
+// The unconstrained least-squares solution over the passive columns, by QR.
+std::vector<double> PassiveSolve(const Matrix& a, const std::vector<double>& y, const std::vector<int>& passive) {
+    Matrix sub(a.rows, static_cast<int>(passive.size()));
+    for (int c = 1; c <= sub.cols; ++c)
+        for (int i = 1; i <= a.rows; ++i) sub(i, c) = a(i, passive[static_cast<std::size_t>(c - 1)]);
+    return ReferenceLeastSquares(sub, y);
+}
+
+}  // namespace
+
+double SquaredMisfit(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
+    double sum = 0.0;
+    for (int i = 1; i <= a.rows; ++i) {
+        double r = y[static_cast<std::size_t>(i - 1)];
+        for (int j = 1; j <= a.cols; ++j) r -= a(i, j) * x[static_cast<std::size_t>(j - 1)];
+        sum += r * r;
+    }
+    return sum;
+}
+
+NonNegativeFit LawsonHanson(const Matrix& a, const std::vector<double>& y) {
+    const int n = a.cols;
+    NonNegativeFit fit;
+    fit.x.assign(static_cast<std::size_t>(n), 0.0);
+    std::vector<bool> passive(static_cast<std::size_t>(n), false);
+    // A gradient element counts as positive above this share of the largest
+    // |A^T y|: rounding in the gradient must not keep the iteration going.
+    const std::vector<double> start = Gradient(a, y, fit.x);
+    double scale = 0.0;
+    for (double g : start) scale = std::max(scale, std::fabs(g));
+    const double tolerance = 1e-12 * scale;
+
+    for (int outer = 0; outer < 3 * n; ++outer) {
+        fit.gradient = Gradient(a, y, fit.x);
+        int best = -1;
+        for (int j = 0; j < n; ++j)
+            if (!passive[static_cast<std::size_t>(j)] && fit.gradient[static_cast<std::size_t>(j)] > tolerance &&
+                (best < 0 || fit.gradient[static_cast<std::size_t>(j)] > fit.gradient[static_cast<std::size_t>(best)]))
+                best = j;
+        if (best < 0) {
+            fit.converged = true;
+            break;
+        }
+        passive[static_cast<std::size_t>(best)] = true;
+        // Inner loop: step towards the passive-set solution until it is
+        // positive, dropping the columns that reach zero on the way.
+        for (int inner = 0; inner <= n; ++inner) {
+            std::vector<int> columns;
+            for (int j = 0; j < n; ++j)
+                if (passive[static_cast<std::size_t>(j)]) columns.push_back(j + 1);
+            const std::vector<double> zp = PassiveSolve(a, y, columns);
+            std::vector<double> z(static_cast<std::size_t>(n), 0.0);
+            for (std::size_t c = 0; c < columns.size(); ++c) z[static_cast<std::size_t>(columns[c] - 1)] = zp[c];
+            double step = 1.0;
+            bool feasible = true;
+            for (int j : columns) {
+                const auto k = static_cast<std::size_t>(j - 1);
+                if (z[k] <= 0.0) {
+                    feasible = false;
+                    step = std::min(step, fit.x[k] / (fit.x[k] - z[k]));
+                }
+            }
+            if (feasible) {
+                fit.x = z;
+                break;
+            }
+            for (std::size_t k = 0; k < fit.x.size(); ++k) {
+                if (!passive[k]) continue;
+                fit.x[k] += step * (z[k] - fit.x[k]);
+                if (fit.x[k] <= 0.0) {
+                    fit.x[k] = 0.0;
+                    passive[k] = false;
+                }
+            }
+        }
+    }
+    fit.gradient = Gradient(a, y, fit.x);
+    fit.residual = SquaredMisfit(a, y, fit.x);
+    return fit;
+}
+
+double KktViolation(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
+    const std::vector<double> start = Gradient(a, y, std::vector<double>(x.size(), 0.0));
+    double scale = 0.0;
+    for (double g : start) scale = std::max(scale, std::fabs(g));
+    const std::vector<double> w = Gradient(a, y, x);
+    double worst = 0.0;
+    for (std::size_t j = 0; j < x.size(); ++j)
+        worst = std::max(worst, x[j] > 0.0 ? std::fabs(w[j]) / scale : std::max(0.0, w[j]) / scale);
+    return worst;
+}
+
+}  // namespace zelt_test

@@ -1,0 +1,149 @@
+// Noise-free decays inverted through every method of the T2 entry points,
+// held against an independent non-negative least-squares fit (Lawson and
+// Hanson's active-set method, with its optimality conditions checked): each
+// component on its own grid point, the total porosity, and the misfit.
+#include "ComClass/relaxation/T2Process.h"
+
+#include "ComClass/relaxation/Kernel.h"
+
+#include "../NonNegativeReference.h"
+#include "DecaySupport.h"
+#include "support/TempDirTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Entry = void(const std::int32_t*, const float*, const float*, const std::int32_t*, const float*, float*,
+                   const float*, const std::int32_t*, std::int32_t*);
+
+class T2Recovery : public zelt_test::TempDirTest {};
+
+// The console driver's grid: 64 points from 10 to 5000 ms.
+std::vector<float> DriverGrid() {
+    std::vector<float> t2(64);
+    zelt::relaxation::GetT2(64, 10.0f, 5000.0f, t2.data());
+    return t2;
+}
+
+// The relaxation kernel as the entry points form it, from the single-precision
+// times and grid.
+zelt_test::Matrix Kernel(const std::vector<float>& t, const std::vector<float>& t2) {
+    zelt_test::Matrix a(static_cast<int>(t.size()), static_cast<int>(t2.size()));
+    for (int i = 1; i <= a.rows; ++i)
+        for (int j = 1; j <= a.cols; ++j)
+            a(i, j) = std::exp(-(static_cast<double>(t[i - 1]) / static_cast<double>(t2[j - 1])));
+    return a;
+}
+
+// The grid point of the largest amplitude among the points from `from` to
+// `to` (indices from 0).
+std::size_t PeakBetween(const std::vector<double>& x, std::size_t from, std::size_t to) {
+    return static_cast<std::size_t>(std::max_element(x.begin() + from, x.begin() + to + 1) - x.begin());
+}
+
+TEST_F(T2Recovery, NoiseFreeDecaysAreRecoveredByEveryMethod) {
+    const std::vector<float> t2 = DriverGrid();
+    struct Component {
+        std::size_t point;  // the grid point the decay sits on
+        double amplitude;
+    };
+    struct Record {
+        const char* name;
+        std::vector<Component> components;
+    };
+    // 10 p.u. at 192.85 ms; 3 p.u. at 29.6 ms and 10 p.u. at 286.2 ms. 500
+    // samples from 2 to 1000 ms, rounded to single precision like a record.
+    const Record records[] = {
+        {"single", {{30, 10.0}}},
+        {"two components", {{11, 3.0}, {34, 10.0}}},
+    };
+    struct Method {
+        const char* name;
+        Entry* entry;
+        std::int32_t imodel;
+        bool nonNegativeLeastSquares;
+    };
+    const Method methods[] = {
+        {"NNLS", T2_PROCESS_WITHOUTD, 0, true},
+        {"minimum length", T2_PROCESS_WITHOUTD, 1, false},
+        {"flattest", T2_PROCESS_WITHOUTD, 2, false},
+        {"smoothest", T2_PROCESS_WITHOUTD, 3, false},
+        {"NNLS, offset entry", T2_PROCESS_WITHD, 0, true},
+        {"minimum length with offset", T2_PROCESS_WITHD, 1, false},
+        {"flattest with offset", T2_PROCESS_WITHD, 2, false},
+        {"smoothest with offset", T2_PROCESS_WITHD, 3, false},
+    };
+    for (const Record& record : records) {
+        std::vector<zelt_test::DecayComponent> components;
+        double truthTotal = 0.0;
+        for (const Component& c : record.components) {
+            components.push_back({c.amplitude, static_cast<double>(t2[c.point])});
+            truthTotal += c.amplitude;
+        }
+        const zelt_test::DecayRecord decay = zelt_test::MakeDecay(500, 2.0, 1000.0, components);
+        const zelt_test::Matrix a = Kernel(decay.t, t2);
+        const std::vector<double> y(decay.y.begin(), decay.y.end());
+        double energy = 0.0;
+        for (double v : y) energy += v * v;
+
+        // The reference optimum: converged, optimal, and the decay itself
+        // (to the rounding of the single-precision samples).
+        const zelt_test::NonNegativeFit optimum = zelt_test::LawsonHanson(a, y);
+        ASSERT_TRUE(optimum.converged) << record.name;
+        EXPECT_LT(zelt_test::KktViolation(a, y, optimum.x), 1e-10) << record.name;
+        std::vector<double> truth(t2.size(), 0.0);
+        for (const Component& c : record.components) truth[c.point] = c.amplitude;
+        for (std::size_t j = 0; j < t2.size(); ++j) EXPECT_NEAR(optimum.x[j], truth[j], 1e-4) << record.name << " " << j;
+        EXPECT_LT(optimum.residual, 1e-10) << record.name;
+
+        for (const Method& m : methods) {
+            const std::string where = std::string(record.name) + ", " + m.name;
+            std::vector<float> xf(t2.size(), -5.0f);
+            const std::int32_t ndata = decay.Size(), nt2 = static_cast<std::int32_t>(t2.size());
+            // A noise-free record asks for little regularisation. (At GAMA 1
+            // the smoothest model without offset, weighted by GAMA itself and
+            // not by the noise, spreads the small fast component so far that
+            // its maximum moves one grid point, to 27 ms.)
+            const float gama = 0.01f;
+            std::int32_t status = -1;
+            m.entry(&ndata, decay.t.data(), decay.y.data(), &nt2, t2.data(), xf.data(), &gama, &m.imodel, &status);
+            ASSERT_EQ(status, 0) << where;
+            const std::vector<double> x(xf.begin(), xf.end());
+            EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](double v) { return v >= 0.0; })) << where;
+
+            // Each component peaks on its own grid point: the single one over
+            // the whole grid, the two on either side of their geometric mean.
+            if (record.components.size() == 1) {
+                EXPECT_EQ(PeakBetween(x, 0, t2.size() - 1), record.components[0].point) << where;
+            } else {
+                const std::size_t middle = (record.components[0].point + record.components[1].point) / 2;
+                EXPECT_EQ(PeakBetween(x, 0, middle), record.components[0].point) << where;
+                EXPECT_EQ(PeakBetween(x, middle + 1, t2.size() - 1), record.components[1].point) << where;
+            }
+            EXPECT_NEAR(std::accumulate(x.begin(), x.end(), 0.0), truthTotal, 0.01 * truthTotal) << where;
+
+            const double misfit = zelt_test::SquaredMisfit(a, y, x);
+            if (m.nonNegativeLeastSquares) {
+                // The optimum itself, to the rounding of the single-precision
+                // result: its misfit and every amplitude.
+                EXPECT_LT(misfit, 2.0 * optimum.residual + 1e-11) << where;
+                for (std::size_t j = 0; j < t2.size(); ++j) EXPECT_NEAR(x[j], optimum.x[j], 1e-4) << where << " " << j;
+                EXPECT_LT(zelt_test::KktViolation(a, y, x), 1e-6) << where;
+            } else {
+                // A regularised model gives up a little of the fit for its
+                // smoothness: at most 1e-4 of the data's energy (1 % in rms).
+                EXPECT_LT(misfit, optimum.residual + 1e-4 * energy) << where;
+            }
+        }
+    }
+}
+
+}  // namespace
