@@ -329,6 +329,12 @@ int MathClass::Svd(float* a, int m, int n, float* u, float* v, float eps, int ka
         }
     }
 
+    // Entries near the single-precision maximum overflow in the reflections'
+    // norms: a decomposition holding a value that is not finite is no success.
+    for (int k = 1; k <= n && result == 1; ++k) {
+        if (!std::isfinite(s[k]) || !std::isfinite(e[k])) result = -1;
+    }
+
     // 5. Diagonal and superdiagonal into a, V transposed.
     SvdArrange(a, e + 1, s + 1, v, m, n);
     return result;

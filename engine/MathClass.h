@@ -29,7 +29,8 @@ public:
     //
     // Result 1: every singular value converged; they are non-negative and
     // decreasing and every superdiagonal value is 0. Result −1: 60 QR sweeps
-    // passed without the next singular value converging; a, u and v then hold
+    // passed without the next singular value converging, or a value is not
+    // finite (entries too large for single precision); a, u and v then hold
     // the interrupted state, arranged as on success.
     static int Svd(float* a, int m, int n, float* u, float* v, float eps, int ka);
 

@@ -350,6 +350,20 @@ TEST(MathClassSvd, SweepBudgetEndsAnIterationThatCannotConverge) {
     }
 }
 
+TEST(MathClassSvd, ValuesBeyondSinglePrecisionAreNoSuccess) {
+    // The reflections' norms of entries near the single-precision maximum
+    // overflow; the routine ends (no hang) and does not report success.
+    const float big = 3e38f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> cases = {{big, big, big, big}, {big, -big, big, big}, {1, 2, inf, 4}};
+    for (const auto& matrix : cases) EXPECT_EQ(Decompose(2, 2, matrix).result, -1);
+    // The norms are sums of squares: up to about 1e19 the entries decompose.
+    const Decomposition d = Decompose(2, 2, {0, 1e17f, 1e18f, 0});
+    EXPECT_EQ(d.result, 1);
+    EXPECT_EQ(d.a[0], 1e18f);
+    EXPECT_EQ(d.a[3], 1e17f);
+}
+
 TEST(MathClassSvd, EmptyMatrixIsLeftAlone) {
     float u = kUntouched;
     float v = kUntouched;
