@@ -10,8 +10,9 @@ namespace {
 // An impedance of exactly zero (f = 0) would make every reflection factor 0/0;
 // a tiny real part keeps them 0 and changes nothing measurable otherwise.
 constexpr double kImpedanceFloor = 1e-16;
-// Beyond this Re(u·h) the layer is opaque: tanh(u·h) is 1 to double precision.
-constexpr double kOpaqueLayer = 50.0;
+// Below this |u·h|, 1 − e^(−2u·h) loses digits to cancellation: tanh(u·h) is
+// computed directly.
+constexpr double kSmallTanhArgument = 0.5;
 
 }  // namespace
 
@@ -107,32 +108,35 @@ void TEMLoop::LayerRecursion(double f, double lambda) {
     const Complex minusIOmegaMu(0.0, -omega * Mu0);
     Complex u[kMaxLayers], Z[kMaxLayers], C[kMaxLayers], R[kMaxLayers];
 
+    // One exponential per layer serves the whole recursion: decay_j =
+    // e^(−u_j h_j) across layer j, its square e^(−2u_j h_j), and tanh(u_j h_j) =
+    // (1 − decay_j²)/(1 + decay_j²), which is 1 once decay_j² underflows (an
+    // opaque layer). For small |u_j h_j| that difference cancels, so those
+    // layers take tanh itself. The air (layer 0) has thickness 0: decay_0 = 1.
+    Complex decay[kMaxLayers];
     u[0] = lambda;
+    decay[0] = 1.0;
     for (int j = 1; j <= n; ++j) u[j] = VerticalWaveNumber(lambda, WaveNumberSquared(f, 1.0 / rho[j - 1]));
     for (int j = 0; j <= n; ++j) Z[j] = minusIOmegaMu / u[j] + kImpedanceFloor;
+    for (int j = 1; j <= n - 1; ++j) decay[j] = std::exp(-u[j] * h[j - 1]);
 
     C[n] = Z[n];
     for (int j = n - 1; j >= 1; --j) {
         const Complex uh = u[j] * h[j - 1];
-        const Complex t = uh.real() >= kOpaqueLayer ? Complex(1.0) : std::tanh(uh);
+        const Complex decay2 = decay[j] * decay[j];
+        const Complex t = std::abs(uh) < kSmallTanhArgument ? std::tanh(uh) : (1.0 - decay2) / (1.0 + decay2);
         C[j] = Z[j] * (C[j + 1] + Z[j] * t) / (Z[j] + C[j + 1] * t);
     }
     for (int j = 0; j <= n - 1; ++j) R[j] = (C[j + 1] - Z[j]) / (C[j + 1] + Z[j]);
 
-    // The air (layer 0) has thickness 0: a_0 = 1 is the source term at the
-    // surface and b_0 = R_0 its reflection.
+    // a_0 = 1 is the source term at the surface and b_0 = R_0 its reflection.
     downFactor[0] = 1.0;
     upFactor[0] = R[0];
-    double above = 0.0;  // thickness of the layer above, h_(j−1)
     for (int j = 1; j <= n - 1; ++j) {
-        const double hj = h[j - 1];
-        const Complex decay = std::exp(-u[j] * hj);  // across layer j
-        downFactor[j] = (1.0 + R[j - 1]) / (1.0 + R[j] * std::exp(-2.0 * u[j] * hj)) *
-                        (downFactor[j - 1] * std::exp(-u[j - 1] * above));
-        upFactor[j] = R[j] * downFactor[j] * decay;
-        above = hj;
+        downFactor[j] = (1.0 + R[j - 1]) / (1.0 + R[j] * (decay[j] * decay[j])) * (downFactor[j - 1] * decay[j - 1]);
+        upFactor[j] = R[j] * downFactor[j] * decay[j];
     }
-    downFactor[n] = downFactor[n - 1] * (1.0 + R[n - 1]) * std::exp(-u[n - 1] * above);
+    downFactor[n] = downFactor[n - 1] * (1.0 + R[n - 1]) * decay[n - 1];
     upFactor[n] = 0.0;
 }
 
