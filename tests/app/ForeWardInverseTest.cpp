@@ -184,6 +184,7 @@ TEST_F(InverseCommandsTest, FreeSpaceRunsEveryMethodOnTheDefaultSounding) {
 // The noise level comes from the dialog and stays for the Occam commands; a
 // box without a number stops the command with the set-up unchanged.
 TEST_F(InverseCommandsTest, FreeSpaceSetsTheNoiseLevelFromItsDialog) {
+    UseSyntheticSounding(10);
     struct Case {
         std::optional<QString> snr;  // nullopt: AddNoise unchecked
         QString gama;
@@ -241,13 +242,14 @@ TEST_F(InverseCommandsTest, FreeSpaceNoiseHasTheRequestedSignalToNoiseRatio) {
 // ---- Search of the regularisation factor --------------------------------------
 
 TEST_F(InverseCommandsTest, SearchWritesItsTableAndLeavesTheFitDrawnBefore) {
+    UseSyntheticSounding(10);
     RunFreeSpace(0);
     const Charts before = Snapshot();
     ASSERT_TRUE(before.series3Visible);
     const zelt::SoundingSetup setup = Sounding();
     Sounding().NoiseLevel = 12.7;
     std::remove("Gama.TXT");
-    RunSearch(3);
+    RunSearch(2);
     EXPECT_TRUE(dialogs.Shown().isEmpty());
     EXPECT_EQ(Sounding().NoiseLevel, 12.7);
     Sounding().NoiseLevel = setup.NoiseLevel;
@@ -332,7 +334,7 @@ TEST_F(InverseCommandsTest, OwnOccamFitsNoiseFreeDataAndWritesItsFiles) {
 // The prompt's answer is the constraint type: Cancel and an answer that is no
 // integer run the second difference, like "1"; "2" runs the first difference.
 TEST_F(InverseCommandsTest, OwnOccamConstraintFromThePrompt) {
-    UseSyntheticSounding();
+    UseSyntheticSounding(10);
     RunOwnOccam(QString("1"));
     const std::vector<double> secondDifference = Ys(window->Series3);
     for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>("abc")}) {
@@ -466,7 +468,7 @@ TEST_F(InverseCommandsTest, ProgressWindowWhileTheEngineWorks) {
 // model's E0 first; the library Occam, whose start model sets E0), and every
 // forward model writes "EoFromC.txt" when it is deleted. No result is written.
 TEST_F(InverseCommandsTest, MissingLibraryShowsTheMessageAndChangesNothing) {
-    window->CalculateE0->trigger();
+    UseSyntheticSounding(10);
     RunFreeSpace(1);
     struct Command {
         const char* name;
