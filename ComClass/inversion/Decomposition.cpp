@@ -88,6 +88,10 @@ std::optional<double> LargestFinite(const double* a, std::size_t count) {
     return largest;
 }
 
+// The norms √(f² + g²) of a plane rotation whose squares stay normal numbers.
+const double kSmallestSafeNorm = std::sqrt(std::numeric_limits<double>::min());
+const double kLargestSafeNorm = std::sqrt(std::numeric_limits<double>::max());
+
 }  // namespace
 
 void Sss(double& f, double& g, double& cs, double& sn) {
@@ -97,8 +101,16 @@ void Sss(double& f, double& g, double& cs, double& sn) {
         sn = 0.0;
         r = 0.0;
     } else {
-        // Unscaled, as the decomposition's norms are.
+        // Unscaled, as the decomposition's norms are, while the squares are
+        // normal numbers. Below that (or beyond the double range) f² + g²
+        // loses its digits or becomes 0, and 0/0 would give the rotation NaN:
+        // there r is formed from the pair scaled by |f| + |g|.
         r = std::sqrt(f * f + g * g);
+        if (!(r >= kSmallestSafeNorm) || r > kLargestSafeNorm) {
+            const double scale = std::fabs(f) + std::fabs(g);
+            const double fs = f / scale, gs = g / scale;
+            r = scale * std::sqrt(fs * fs + gs * gs);
+        }
         const double leading = std::fabs(f) > std::fabs(g) ? f : g;
         if (leading < 0.0) r = -r;
         cs = f / r;

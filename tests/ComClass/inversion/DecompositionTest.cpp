@@ -292,6 +292,21 @@ TEST(Svd, ExtremeFiniteMatricesDecomposeOrFail) {
     EXPECT_EQ(d.status, kFailedStatus);
 }
 
+// Beside an entry near the double maximum the others fall, once the matrix is
+// scaled, into the subnormal range: the plane rotations of such pairs stay
+// finite (0/0 gave them NaN, and V came back NaN under L = 0).
+TEST(Svd, EntriesFarBelowTheLargestGiveFiniteRotations) {
+    Matrix input(3, 3);
+    input.data = {-5.1e-169, -1e308, -2.47e-168, -1.2648080533535912e-321, -4.4465908125712189e-323,
+                  0.25,      0.0084704589843750001, 8.4704589843750001e-08, -0.0};
+    const Decomposition d = Decompose(input, 1e-15);
+    ASSERT_EQ(d.status, 0);
+    for (const Matrix* m : {&d.a, &d.u, &d.v})
+        for (double x : m->data) EXPECT_TRUE(std::isfinite(x));
+    // Every value below 1e-15 of the largest is negligible beside it.
+    ExpectConvergedDecomposition(input, d, 1e-15, 1e-14);
+}
+
 TEST(Svd, TolerancesAreTheWidenedSinglePrecisionConstants) {
     EXPECT_EQ(kUavTolerance, 1.0000000116860974E-7);
     EXPECT_EQ(kInverseTolerance, 1.0000000036274937E-15);
@@ -352,6 +367,10 @@ TEST(Sss, RotationTable) {
         {-4, 3, 0.8, -0.6, -5, -0.6},
         {0, -2, -0.0, 1, -2, 1},  // cs = 0: z stays 1
         {2, 0, 1, 0, 2, 0},
+        // Pairs whose squares leave the normal range: r from the scaled pair.
+        {3e-200, 4e-200, 0.6, 0.8, 5e-200, 1 / 0.6},
+        {-0.0, 4.7118492139225283e-311, -0.0, 1, 4.7118492139225283e-311, 1},
+        {-4e200, 3e200, 0.8, -0.6, -5e200, -0.6},
     };
     for (const Case& c : cases) {
         double f = c.f, g = c.g, cs = 9, sn = 9;
@@ -362,7 +381,7 @@ TEST(Sss, RotationTable) {
         EXPECT_DOUBLE_EQ(g, c.z);
         // The rotation takes (f, g) to (r, 0).
         EXPECT_DOUBLE_EQ(cs * c.f + sn * c.g, c.r);
-        EXPECT_NEAR(-sn * c.f + cs * c.g, 0.0, 1e-15);
+        EXPECT_NEAR(-sn * c.f + cs * c.g, 0.0, 1e-15 * (std::fabs(c.f) + std::fabs(c.g)));
     }
 }
 
