@@ -127,6 +127,84 @@ TEST(Conversions, StrToFloatRejectsEverythingElse) {
     }
 }
 
+// An exponent converts as its value does, however many digits it has: beyond
+// the largest double the text is refused, below the smallest subnormal it is
+// zero with the text's sign, and everything between is the nearest double.
+TEST(Conversions, StrToFloatExponentsOfAnyLength) {
+    const std::string zeros400(400, '0');
+    const std::string oneWith400Zeros = "1" + zeros400 + "e-400";
+    const std::string tinyTimesHuge = "0." + zeros400 + "1e401";
+    const std::string hugeTimesTiny = "1" + zeros400 + "e-9223372036854775807";
+    const std::string manyExponentZeros = "1e-" + zeros400 + "5";
+    struct Case {
+        const char* text;
+        bool refused;
+        double value;  // when not refused; its sign is checked too
+    };
+    const Case cases[] = {
+        // too large, the exponent alone or with the digits before the point
+        {"10e9223372036854775807", true, 0},
+        {"1e9223372036854775807", true, 0},
+        {"1e9223372036854775808", true, 0},
+        {"1e99999999999999999999999999999999999999", true, 0},
+        {"-1e99999999999999999999", true, 0},
+        {"+1E+99999999999999999999", true, 0},
+        {"12345678901234567890e9223372036854775790", true, 0},
+        {"0.5e9223372036854775807", true, 0},
+        {"1.8e308", true, 0},
+        {"1e309", true, 0},
+        // too small: zero, as for 1e-400
+        {"0.01e-9223372036854775807", false, 0.0},
+        {"-0.01e-9223372036854775807", false, -0.0},
+        {"1e-9223372036854775808", false, 0.0},
+        {"1e-99999999999999999999999999999999999999", false, 0.0},
+        {"+1e-99999999999999999999", false, 0.0},
+        {"-1E-99999999999999999999", false, -0.0},
+        {"  7e-99999999999999999999\t", false, 0.0},
+        {"1e-400", false, 0.0},
+        {"-1e-400", false, -0.0},
+        {"2e-324", false, 0.0},
+        {hugeTimesTiny.c_str(), false, 0.0},
+        // a zero stays zero whatever its exponent
+        {"0e99999999999999999999", false, 0.0},
+        {"0.000e+9223372036854775807", false, 0.0},
+        {"-0e9223372036854775808", false, -0.0},
+        {"0e-99999999999999999999", false, 0.0},
+        // leading zeros in the exponent do not count
+        {"1e0000000000000000000000000000000000000000300", false, 1e300},
+        {"1E-0000000000000000000000000000000000000000300", false, 1e-300},
+        {"1e+00000000000000000000000000000000000000000000000000308", false, 1e308},
+        {manyExponentZeros.c_str(), false, 1e-5},
+        {"1e-0000000000000000000000000000000000000000400", false, 0.0},
+        {"1e00000000000000000000000000000000000000000400", true, 0},
+        // digits and exponent together decide, not the exponent alone
+        {"0.00000000000000000000000000000000000000001e349", false, 1e308},
+        {oneWith400Zeros.c_str(), false, 1.0},
+        {tinyTimesHuge.c_str(), false, 1.0},
+        {"1.7976931348623157e308", false, std::numeric_limits<double>::max()},
+        {"4.9406564584124654e-324", false, std::numeric_limits<double>::denorm_min()},
+        {"2.2250738585072014E-308", false, std::numeric_limits<double>::min()},
+        // still no hexadecimal or other forms, whatever follows them
+        {"0x1e99999999999999999999", true, 0},
+        {"0x1p-99999999999999999999", true, 0},
+        {"$1e99999999999999999999", true, 0},
+        {"1e+-99999999999999999999", true, 0},
+        {"1e99999999999999999999x", true, 0},
+        {"1e 99999999999999999999", true, 0},
+        {"1e9.5", true, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.refused) {
+            EXPECT_THROW(platform::StrToFloat(c.text), EConvertError) << c.text;
+            continue;
+        }
+        double value = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_NO_THROW(value = platform::StrToFloat(c.text)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    }
+}
+
 TEST(Conversions, StrToIntDecimalAndHexadecimal) {
     struct Case {
         const char* text;
