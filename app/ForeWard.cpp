@@ -2,13 +2,13 @@
 
 #include "app/AboutZELT.h"
 #include "app/InProce.h"
-#include "app/ModelFiles.h"
+#include "shell/ModelFiles.h"
 #include "app/OccamModel.h"
 #include "app/Parameter.h"
-#include "app/ResultFiles.h"
+#include "shell/ResultFiles.h"
 #include "app/SetPulse.h"
-#include "app/ShellTexts.h"
-#include "app/SoundingLimits.h"
+#include "shell/ShellTexts.h"
+#include "shell/SoundingLimits.h"
 #include "app/ZSection.h"
 #include "app/config.h"
 #include "app/hrhz.h"
@@ -465,10 +465,7 @@ void TMainForm::RefreshCharts() {
     FIChart->SetFoot(ModelDescription(Setup));
 }
 
-std::unique_ptr<zelt::TZELT> TMainForm::NewForwardModel() const {
-    return std::make_unique<zelt::TZELT>(Setup.Inclination, Setup.B0, Setup.PulseCount, Setup.Current.data(),
-                                         Setup.PulseLength.data(), Setup.LoopRadius, Setup.Model);
-}
+std::unique_ptr<zelt::TZELT> TMainForm::NewForwardModel() const { return zelt::NewForwardModel(Setup); }
 
 std::unique_ptr<TInCal> TMainForm::ShowProgress(const QString& taskText) {
     auto progress = std::make_unique<TInCal>(this);

@@ -9,7 +9,7 @@
 // another runs is refused, and closing the window waits for the running
 // command to end.
 #include "app/QtShellHost.h"
-#include "app/SoundingSetup.h"
+#include "shell/SoundingSetup.h"
 #include "engine/TZELT.h"
 #include "platform/qt/Chart.h"
 #include "platform/qt/Dialogs.h"

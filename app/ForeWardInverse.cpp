@@ -11,8 +11,8 @@
 
 #include "app/InProce.h"
 #include "app/InvP.h"
-#include "app/InversionFiles.h"
-#include "app/LineSplitter.h"
+#include "shell/InversionFiles.h"
+#include "shell/LineSplitter.h"
 #include "engine/Inversion1D.h"
 #include "engine/LibraryBinding.h"
 #include "engine/TZELTOccam.h"

@@ -1,6 +1,6 @@
 #include "app/Parameter.h"
 
-#include "app/Station.h"
+#include "shell/Station.h"
 #include "platform/core/Conversions.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // The layer-table dialog: the resistivity layers or the water layers of the
 // current model in one grid; for resistivity layers it can load the layers of a
 // resistivity station file.
-#include "app/SoundingLimits.h"
+#include "shell/SoundingLimits.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/Form.h"

@@ -2,7 +2,7 @@
 // The shell host of the program: the readers' and writers' messages (GBK text)
 // in the window platform's message boxes, and the request to end the program
 // handed to the application's event loop.
-#include "app/ShellHost.h"
+#include "shell/ShellHost.h"
 
 class QtShellHost : public zelt::ShellHost {
 public:

@@ -1,6 +1,6 @@
 #include "app/hrhz.h"
 
-#include "app/LoopField.h"
+#include "shell/LoopField.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
 

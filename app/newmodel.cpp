@@ -1,6 +1,6 @@
 #include "app/newmodel.h"
 
-#include "app/SoundingLimits.h"
+#include "shell/SoundingLimits.h"
 #include "platform/core/Conversions.h"
 #include "platform/qt/Dialogs.h"
 

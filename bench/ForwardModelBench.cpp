@@ -3,7 +3,7 @@
 // its water layer) and for the 76 default depth cells; and E0 alone with the
 // kernel kept, as the inversions recompute it. Counters: integrand
 // evaluations and Hankel transforms per run.
-#include "bench/BenchSounding.h"
+#include "shell/SoundingSetup.h"
 #include "engine/TZELT.h"
 
 #include <benchmark/benchmark.h>
@@ -15,8 +15,8 @@
 namespace {
 
 std::unique_ptr<zelt::TZELT> DefaultSounding() {
-    static const zelt_bench::DefaultSounding sounding;
-    return sounding.Make();
+    static const zelt::SoundingSetup sounding;
+    return zelt::NewForwardModel(sounding);
 }
 
 // Builds a new forward model per iteration and computes E0 with `compute`.

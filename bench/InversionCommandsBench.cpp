@@ -10,7 +10,6 @@
 // commands invert the E0 that Calculate E0(q) computed before the timing.
 #include "app/ForeWard.h"
 #include "app/InvP.h"
-#include "bench/BenchSounding.h"
 #include "platform/qt/TestDriver.h"
 
 #include <QApplication>

@@ -8,9 +8,9 @@
 //   cells of 2 m, then the loop: 21 solves per iteration), in its flat (2)
 //   and smooth (3) modes.
 // Counters: library calls and Occam iterations per run, the final misfit.
-#include "bench/BenchSounding.h"
 #include "engine/LibraryBinding.h"
 #include "engine/TZELTOccam.h"
+#include "shell/SoundingSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +19,8 @@
 
 namespace {
 
-const zelt_bench::DefaultSounding& Sounding() {
-    static const zelt_bench::DefaultSounding sounding;
+const zelt::SoundingSetup& Sounding() {
+    static const zelt::SoundingSetup sounding;
     return sounding;
 }
 
@@ -30,7 +30,7 @@ void BM_ParameterSearch(benchmark::State& state) {
     float best = 0.0f;
     zelt::SolverBinding::ResetCallCount();
     for (auto _ : state) {
-        auto model = Sounding().Make();
+        auto model = zelt::NewForwardModel(Sounding());
         model->InverseOptimalAlfa(method, 1e-5, err.data(), alphas.data(), &best);
     }
     state.counters["calls"] = benchmark::Counter(zelt::SolverBinding::CallCount(), benchmark::Counter::kAvgIterations);
@@ -40,13 +40,13 @@ BENCHMARK(BM_ParameterSearch)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_OccamByLibrary(benchmark::State& state) {
     const int method = static_cast<int>(state.range(0));
-    const zelt_bench::DefaultSounding& sounding = Sounding();
-    auto forward = sounding.Make();
+    const zelt::SoundingSetup& sounding = Sounding();
+    auto forward = zelt::NewForwardModel(sounding);
     forward->ForwardE0();
     const int n = forward->nQ;
     std::vector<double> moments(n), observed(n);
     for (int i = 0; i < n; ++i) {
-        moments[i] = sounding.currents[i] * sounding.lengths[i] * 1000;
+        moments[i] = sounding.PulseMoment(i);
         observed[i] = static_cast<float>(std::abs(forward->E0[i]) * 1e9);
     }
     std::vector<float> start(50, 0.05f), weights(n, 1.0f);
@@ -54,7 +54,7 @@ void BM_OccamByLibrary(benchmark::State& state) {
     float misfit = 0.0f;
     zelt::SolverBinding::ResetCallCount();
     for (auto _ : state) {
-        auto model = sounding.Make<zelt::TZELTOccam>();
+        auto model = zelt::NewForwardModel<zelt::TZELTOccam>(sounding);
         model->SetWaterLayers(50, start.data());
         model->OccamByLibrary(n, moments.data(), observed.data(), method);
         misfit = model->Misfit(weights.data());

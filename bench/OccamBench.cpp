@@ -7,7 +7,7 @@
 #include "engine/Inversion1D.h"
 #include "engine/TZELT.h"
 #include "engine/TZELTOccam.h"
-#include "bench/BenchSounding.h"
+#include "shell/SoundingSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +23,11 @@ struct DefaultSoundingData {
     std::vector<float> moments, amplitudes;
 
     DefaultSoundingData() {
-        const zelt_test::DefaultSounding sounding;
-        auto forward = sounding.Make();
+        const zelt::SoundingSetup sounding;
+        auto forward = zelt::NewForwardModel(sounding);
         forward->ForwardE0();
-        const std::vector<double> q = sounding.Moments();
-        for (int i = 0; i < sounding.Pulses(); ++i) {
-            moments.push_back(static_cast<float>(q[i]));
+        for (int i = 0; i < sounding.PulseCount; ++i) {
+            moments.push_back(static_cast<float>(sounding.PulseMoment(i)));
             amplitudes.push_back(static_cast<float>(std::abs(forward->E0[i]) * 1e9));
         }
     }

@@ -5,7 +5,7 @@
 #include "app/OccamModel.h"
 #include "app/Parameter.h"
 #include "app/SetPulse.h"
-#include "app/SoundingLimits.h"
+#include "shell/SoundingLimits.h"
 #include "app/ZSection.h"
 #include "app/config.h"
 #include "app/hrhz.h"
@@ -13,7 +13,7 @@
 #include "app/newmodel.h"
 #include "GridTexts.h"
 #include "MainWindowFixture.h"
-#include "SetupCompare.h"
+#include "shell/SetupCompare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The main window's open and save commands: the filter entry chosen decides
 // which file is read or written, and only sounding data redraws the charts.
-#include "FileFixtures.h"
+#include "shell/FileFixtures.h"
 #include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 
 #include "app/InProce.h"
 #include "app/InvP.h"
-#include "app/InversionFiles.h"
+#include "shell/InversionFiles.h"
 #include "engine/TZELTOccam.h"
 #include "MainWindowFixture.h"
-#include "SetupCompare.h"
+#include "shell/SetupCompare.h"
 #include "tests/engine/BindingCounts.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "app/Parameter.h"
 
 #include "platform/core/Conversions.h"
-#include "FileFixtures.h"
+#include "shell/FileFixtures.h"
 #include "GridTexts.h"
-#include "ShellRecorder.h"
+#include "shell/ShellRecorder.h"
 #include "platform/qt/TestDriver.h"
 #include "support/TempDirTest.h"
 

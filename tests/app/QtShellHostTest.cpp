@@ -1,6 +1,6 @@
 #include "app/QtShellHost.h"
 
-#include "FileFixtures.h"
+#include "shell/FileFixtures.h"
 #include "platform/qt/TestDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/hrhz.h"
 
-#include "app/LoopField.h"
+#include "shell/LoopField.h"
 #include "engine/TEMLoop.h"
 #include "GridTexts.h"
 #include "platform/core/Conversions.h"

@@ -1,6 +1,6 @@
 #include "app/newmodel.h"
 
-#include "app/SoundingLimits.h"
+#include "shell/SoundingLimits.h"
 #include "GridTexts.h"
 #include "platform/qt/TestDriver.h"
 

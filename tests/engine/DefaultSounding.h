@@ -1,32 +1,30 @@
 #pragma once
-// The sounding a new main window starts with: 60 pulses of 3..198 A (spaced
-// logarithmically) and 40 ms, 50 µT at inclination 0, a 50 m loop, one layer
-// of 1e5 ohm·m and one water layer of 0.3 from 20 m to 30 m.
+// The sounding a new main window starts with (the shell's default set-up):
+// 60 pulses of 3..198 A (spaced logarithmically) and 40 ms, 50 µT at
+// inclination 0, a 50 m loop, one layer of 1e5 ohm·m and one water layer of
+// 0.3 from 20 m to 30 m. Its fields may be changed before `Make`.
 #include "engine/TZELT.h"
-#include "LayeredModel.h"
+#include "shell/SoundingSetup.h"
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace zelt_test {
 
 struct DefaultSounding {
-    double inclination = 0.0, B0 = 5e-5, radius = 50.0;
+    double inclination, B0, radius;
     std::vector<double> currents, lengths;
     zelt::KorBase model;
 
-    DefaultSounding() {
-        for (int i = 0; i < 60; ++i) {
-            currents.push_back(std::exp(std::log(3.0) + i * (std::log(198.0) - std::log(3.0)) / 59));
-            lengths.push_back(0.04);
-        }
-        model = Layers({{1e5, 100}});
-        model.nWater = 1;
-        model.water[0] = 0.3;
-        model.ztop[0] = 20;
-        model.thick[0] = 10;
-    }
+    DefaultSounding() : DefaultSounding(zelt::SoundingSetup()) {}
+    explicit DefaultSounding(const zelt::SoundingSetup& setup)
+        : inclination(setup.Inclination),
+          B0(setup.B0),
+          radius(setup.LoopRadius),
+          currents(setup.Current),
+          lengths(setup.PulseLength),
+          model(setup.Model) {}
+
     int Pulses() const { return static_cast<int>(currents.size()); }
     // Pulse moments in A·ms.
     std::vector<double> Moments() const {

@@ -4,6 +4,7 @@
 #include "engine/Inversion1D.h"
 #include "engine/TZELTOccam.h"
 #include "DefaultSounding.h"
+#include "LayeredModel.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
 

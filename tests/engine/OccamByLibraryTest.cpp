@@ -6,6 +6,7 @@
 #include "support/TempDirTest.h"
 #include "BindingCounts.h"
 #include "DefaultSounding.h"
+#include "LayeredModel.h"
 
 #include <gtest/gtest.h>
 

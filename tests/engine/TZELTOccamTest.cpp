@@ -3,6 +3,7 @@
 #include "engine/TZELTOccam.h"
 #include "support/TempDirTest.h"
 #include "DefaultSounding.h"
+#include "LayeredModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/ResultFiles.h"
+#include "shell/ResultFiles.h"
 
-#include "app/Station.h"
+#include "shell/Station.h"
 #include "FileFixtures.h"
 #include "ShellRecorder.h"
 #include "platform/core/Conversions.h"

@@ -1,6 +1,6 @@
 // The files of the own Occam command: the water profile and the comparison of
 // observed and computed amplitudes, line by line, and the start model.
-#include "app/InversionFiles.h"
+#include "shell/InversionFiles.h"
 
 #include "support/TempDirTest.h"
 

@@ -1,4 +1,4 @@
-#include "app/SoundingSetup.h"
+#include "shell/SoundingSetup.h"
 
 #include "engine/PhaseRule.h"
 #include "engine/RandomNormal.h"

@@ -1,4 +1,4 @@
-#include "app/LineSplitter.h"
+#include "shell/LineSplitter.h"
 
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"

@@ -13,7 +13,7 @@
 // Every reader parses the whole file first and changes the set-up only when it
 // was read completely and fits the set-up's limits; a rejected file leaves the
 // set-up as it was.
-#include "app/SoundingSetup.h"
+#include "shell/SoundingSetup.h"
 
 #include <iosfwd>
 #include <string>

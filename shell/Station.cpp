@@ -1,8 +1,8 @@
-#include "app/Station.h"
+#include "shell/Station.h"
 
-#include "app/LineSplitter.h"
-#include "app/ShellHost.h"
-#include "app/ShellTexts.h"
+#include "shell/LineSplitter.h"
+#include "shell/ShellHost.h"
+#include "shell/ShellTexts.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A shell host for tests: records every message box, plain message and
 // request to terminate.
-#include "app/ShellHost.h"
+#include "shell/ShellHost.h"
 
 #include <string>
 #include <vector>

@@ -29,9 +29,9 @@ inline const std::string kOpenFailedText =
 // 数据格式错误.
 inline const std::string kFormatErrorText = "\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb4\xed\xce\xf3.";
 
-// Whole contents of a file of tests/app/fixtures.
+// Whole contents of a file of tests/shell/fixtures.
 inline std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(ZELT_SOURCE_DIR) + "/tests/app/fixtures/" + name, std::ios::binary);
+    std::ifstream in(std::string(ZELT_SOURCE_DIR) + "/tests/shell/fixtures/" + name, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

@@ -1,7 +1,7 @@
 #pragma once
 // Field-by-field equality of two sounding set-ups, the earth model's tables
 // included in full.
-#include "app/SoundingSetup.h"
+#include "shell/SoundingSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/LoopField.h"
+#include "shell/LoopField.h"
 
 #include "engine/TEMLoop.h"
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -54,13 +55,21 @@ struct SoundingSetup {
 // Radians to degrees as the program writes them: × 180 × (1/π).
 inline double ToDegrees(double radians) { return radians * 180 * (1 / kPi); }
 
-// The continuous phase of (ReE0[i], ImE0[i]) in radians for i = 0 … PulseCount − 1
-// by the forward model's phase rule; the entries from the rule's stopping point
-// on (a real part of zero) are left as they were.
+// A forward model (a TZELT or a model derived from it) of the set-up's
+// sounding: its pulses, the earth's field and its angle, the loop and the earth.
+template <class Model = TZELT>
+std::unique_ptr<Model> NewForwardModel(const SoundingSetup& setup) {
+    return std::make_unique<Model>(setup.Inclination, setup.B0, setup.PulseCount, setup.Current.data(),
+                                   setup.PulseLength.data(), setup.LoopRadius, setup.Model);
+}
+
 // Current i of n pulses spaced in equal ratios from `first`, the last being
 // `first` times `ratio`: exp(log(first) + i·log(ratio)/(n − 1)), n ≥ 2.
 double LogSpacedCurrent(double first, double ratio, int i, int n);
 
+// The continuous phase of (ReE0[i], ImE0[i]) in radians for i = 0 … PulseCount − 1
+// by the forward model's phase rule; the entries from the rule's stopping point
+// on (a real part of zero) are left as they were.
 void ComputePhases(const SoundingSetup& setup, double* phase);
 // The same into a new array whose entries from the stopping point on are 0.
 std::vector<double> ComputePhases(const SoundingSetup& setup);

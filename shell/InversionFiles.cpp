@@ -1,4 +1,4 @@
-#include "app/InversionFiles.h"
+#include "shell/InversionFiles.h"
 
 #include "engine/DiagnosticFile.h"
 

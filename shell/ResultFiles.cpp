@@ -1,8 +1,8 @@
-#include "app/ResultFiles.h"
+#include "shell/ResultFiles.h"
 
-#include "app/LineSplitter.h"
-#include "app/ShellHost.h"
-#include "app/ShellTexts.h"
+#include "shell/LineSplitter.h"
+#include "shell/ShellHost.h"
+#include "shell/ShellTexts.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/FileNames.h"
 

@@ -1,4 +1,4 @@
-#include "app/Station.h"
+#include "shell/Station.h"
 
 #include "FileFixtures.h"
 #include "ShellRecorder.h"

@@ -1,4 +1,4 @@
-#include "app/ModelFiles.h"
+#include "shell/ModelFiles.h"
 
 #include "FileFixtures.h"
 #include "SetupCompare.h"

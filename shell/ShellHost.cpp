@@ -1,4 +1,4 @@
-#include "app/ShellHost.h"
+#include "shell/ShellHost.h"
 
 namespace zelt {
 namespace {

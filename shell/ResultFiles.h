@@ -1,7 +1,7 @@
 #pragma once
 // The files written from the sounding set-up (result table and the exchange
 // files for inversion programs) and the grid converter for text matrices.
-#include "app/SoundingSetup.h"
+#include "shell/SoundingSetup.h"
 
 #include <iosfwd>
 #include <optional>
