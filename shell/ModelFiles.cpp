@@ -8,6 +8,7 @@
 #include "platform/core/FileNames.h"
 #include "platform/core/Gbk.h"
 
+#include <cmath>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -44,6 +45,10 @@ void RejectModelFile() {
 
 void RejectSounding() { Shell().MessageBox(texts::kOpenFailed, texts::kHintCaption, MessageIcon::Error); }
 
+// The model file writes the angle as radians × 180 × (1/π); an angle for which
+// that overflows could not be written back.
+bool WritableAngle(double radians) { return std::isfinite(ToDegrees(radians)); }
+
 // Reads the first two lines and tests the second for the surface NMR marker;
 // shows the mismatch message when it is missing.
 bool SurfaceNmrHeader(std::istream& in) {
@@ -64,6 +69,7 @@ bool ReadModelFile(std::istream& in, SoundingSetup& setup) {
         next.LoopRadius = numbers.Real();
         next.B0 = numbers.Real() * 1e-9;
         next.Inclination = numbers.Real() * (1.0 / 180) * kPi;
+        if (!WritableAngle(next.Inclination)) throw BadModelFile{};
         next.ReplacePulseArrays(numbers.Count(kMaxPulses));
         for (int i = 0; i < next.PulseCount; ++i) {
             next.Current[i] = numbers.Real();
@@ -135,17 +141,18 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
     }
     const double fieldNanoTesla = platform::StrToFloat(fields[1]);
     const double angle = platform::StrToFloat(fields[2]);
-    const float pulseLengthMs = static_cast<float>(platform::StrToFloat(fields[3]));
+    const float pulseLengthMs = platform::StrToSingle(fields[3]);
     platform::StrToIntDef(fields[4], 1);  // a count the file carries; not used
     const double loopRadius = platform::StrToFloat(fields[5]);
     // The pulse length in s, held in single precision.
     const float tau = static_cast<float>(pulseLengthMs * 0.001);
-    if (!(tau > 0)) {
+    const double inclination = angle * (1.0 / 180) * kPi;
+    if (!(tau > 0) || !WritableAngle(inclination)) {
         RejectSounding();
         return false;
     }
     setup.B0 = fieldNanoTesla * 1e-9;
-    setup.Inclination = angle * (1.0 / 180) * kPi;
+    setup.Inclination = inclination;
     setup.LoopRadius = loopRadius;
     // Every pulse keeps its moment q = I·τ under the new pulse length.
     for (int i = 0; i < setup.PulseCount; ++i) {

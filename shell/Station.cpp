@@ -18,7 +18,7 @@ bool NextNonEmptyLine(std::istream& in, std::string& line) {
     return false;
 }
 
-float ToSingle(const std::string& field) { return static_cast<float>(platform::StrToFloat(field)); }
+float ToSingle(const std::string& field) { return platform::StrToSingle(field); }
 
 void Append(xy& list, const std::string& x, const std::string& y) {
     list.x.push_back(ToSingle(x));

@@ -50,8 +50,8 @@ constexpr std::int32_t kFailedListCount = 65536;  // above every limit
 // (100, 100) appended when it is the layer list, and the later lists left
 // unread. The input ending while the name or a header text is looked for ends
 // the reading without a message. Both failures set the stream's failbit, so
-// `if (in >> station)` tells a complete record. A field that is no number
-// raises platform::EConvertError.
+// `if (in >> station)` tells a complete record. A field that is no number, or
+// that single precision cannot hold, raises platform::EConvertError.
 std::istream& operator>>(std::istream& in, TStation& station);
 
 // The layer-table loader: a station file whose second line holds "电测深"

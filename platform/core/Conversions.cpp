@@ -273,6 +273,15 @@ double StrToFloat(const std::string& text) {
     return negative ? -magnitude : magnitude;
 }
 
+float StrToSingle(const std::string& text) {
+    // Half a unit in the last place above the largest float: from here on the
+    // rounding to single precision gives infinity.
+    constexpr double kSingleOverflow = 0x1.ffffffp+127;
+    const double value = StrToFloat(text);
+    if (std::fabs(value) >= kSingleOverflow) ThrowConvert(text, "floating point");
+    return static_cast<float>(value);
+}
+
 int StrToInt(const std::string& text) {
     std::size_t p = 0;
     while (p < text.size() && IsBlank(text[p])) ++p;

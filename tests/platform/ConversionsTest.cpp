@@ -13,6 +13,29 @@ namespace {
 
 using platform::EConvertError;
 
+// A text and what a conversion makes of it: refused, or exactly this value
+// with this sign.
+template <class T>
+struct ConversionCase {
+    const char* text;
+    bool refused;
+    T value;
+};
+
+template <class T, std::size_t n, class Convert>
+void ExpectConversions(const ConversionCase<T> (&cases)[n], Convert convert) {
+    for (const ConversionCase<T>& c : cases) {
+        if (c.refused) {
+            EXPECT_THROW(convert(c.text), EConvertError) << c.text;
+            continue;
+        }
+        T value = std::numeric_limits<T>::quiet_NaN();
+        EXPECT_NO_THROW(value = convert(c.text)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    }
+}
+
 TEST(Conversions, FloatToStrGeneralFormat) {
     struct Case {
         double value;
@@ -136,12 +159,7 @@ TEST(Conversions, StrToFloatExponentsOfAnyLength) {
     const std::string tinyTimesHuge = "0." + zeros400 + "1e401";
     const std::string hugeTimesTiny = "1" + zeros400 + "e-9223372036854775807";
     const std::string manyExponentZeros = "1e-" + zeros400 + "5";
-    struct Case {
-        const char* text;
-        bool refused;
-        double value;  // when not refused; its sign is checked too
-    };
-    const Case cases[] = {
+    const ConversionCase<double> cases[] = {
         // too large, the exponent alone or with the digits before the point
         {"10e9223372036854775807", true, 0},
         {"1e9223372036854775807", true, 0},
@@ -193,15 +211,42 @@ TEST(Conversions, StrToFloatExponentsOfAnyLength) {
         {"1e 99999999999999999999", true, 0},
         {"1e9.5", true, 0},
     };
-    for (const Case& c : cases) {
-        if (c.refused) {
-            EXPECT_THROW(platform::StrToFloat(c.text), EConvertError) << c.text;
-            continue;
-        }
-        double value = std::numeric_limits<double>::quiet_NaN();
-        EXPECT_NO_THROW(value = platform::StrToFloat(c.text)) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    ExpectConversions(cases, [](const char* text) { return platform::StrToFloat(text); });
+}
+
+// Single precision: the rounding of the decimal value, refused where that
+// rounding would overflow, zero or subnormal below the normal range.
+TEST(Conversions, StrToSingleRefusesWhatSinglePrecisionCannotHold) {
+    const float largest = std::numeric_limits<float>::max();
+    const ConversionCase<float> cases[] = {
+        {"1.5", false, 1.5f},
+        {" -0.04 ", false, -0.04f},
+        {"0.1", false, 0.1f},
+        {"3.4028234663852886e38", false, largest},
+        // just below half a unit above the largest float, which still rounds down
+        {"3.40282356779733e38", false, largest},
+        {"-3.40282356779733e38", false, -largest},
+        // half a unit above and beyond: infinity when rounded
+        {"3.4028235677973366e38", true, 0},
+        {"1e39", true, 0},
+        {"-1e39", true, 0},
+        {"1e300", true, 0},
+        {"10e9223372036854775807", true, 0},
+        {"1e400", true, 0},
+        {"1.1754943508222875e-38", false, std::numeric_limits<float>::min()},
+        {"1.401298464324817e-45", false, std::numeric_limits<float>::denorm_min()},
+        {"1e-50", false, 0.0f},
+        {"-1e-50", false, -0.0f},
+        {"0.01e-9223372036854775807", false, 0.0f},
+        {"abc", true, 0},
+        {"0x10", true, 0},
+    };
+    ExpectConversions(cases, [](const char* text) { return platform::StrToSingle(text); });
+    try {
+        platform::StrToSingle("1e39");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'1e39' is not a valid floating point value");
     }
 }
 

@@ -147,9 +147,14 @@ TEST(Station, InputEndingInTheHeadEndsWithoutAMessage) {
 
 TEST(Station, FieldThatIsNoNumberRaisesTheConversionError) {
     ShellRecorder shell;
-    TStation s;
-    std::istringstream in(std::string(kHead) + "1\n5 abc\n");
-    EXPECT_THROW(in >> s, platform::EConvertError);
+    // Points and coordinates are held in single precision: a value it cannot
+    // hold is no number of the record either.
+    for (const std::string& record : {std::string(kHead) + "1\n5 abc\n", std::string(kHead) + "1\n5 3.5e38\n",
+                                      std::string("Name\n1 -1e39\n")}) {
+        TStation s;
+        std::istringstream in(record);
+        EXPECT_THROW(in >> s, platform::EConvertError) << record;
+    }
 }
 
 TEST(Station, ResistivityStationLoaderChecksTheKind) {
