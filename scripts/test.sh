@@ -40,7 +40,6 @@ known_sanitizer_failures=(
 # runtime as the programs that load it.
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=print_suppressions=0
 exclude=""
 if [ ${#known_sanitizer_failures[@]} -gt 0 ]; then
   exclude="^($(printf '%s\n' "${known_sanitizer_failures[@]}" | sed 's/\./\\./g' | paste -sd'|'))\$"
