@@ -13,6 +13,7 @@
 #include "app/config.h"
 #include "app/hrhz.h"
 #include "app/inputrange.h"
+#include "engine/Constants.h"
 #include "app/newmodel.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
@@ -462,7 +463,11 @@ void TMainForm::RefreshCharts() {
     }
     E0Chart->Refresh();
     FIChart->Refresh();
-    FIChart->SetFoot(ModelDescription(Setup));
+    // The layer lines share the foot's bounded room; those that do not fit
+    // are counted in a last line.
+    const QStringList description = ModelDescription(Setup);
+    FIChart->SetFoot(description.mid(0, ModelDescriptionHeading), description.mid(ModelDescriptionHeading),
+                     "... and %1 more layers");
 }
 
 std::unique_ptr<zelt::TZELT> TMainForm::NewForwardModel() const { return zelt::NewForwardModel(Setup); }
@@ -473,18 +478,21 @@ std::unique_ptr<TInCal> TMainForm::ShowProgress(const QString& taskText) {
         progress->Label1->setText(taskText);
         progress->Label1->update();
     }
-    progress->Show();
-    // Beside the main window's right edge, level with its top; moved back onto
-    // the screen where that would put it off (beside a window that fills the
-    // screen it would not be seen).
+    // Beside the main window's right edge, frame level with frame; moved back
+    // onto the screen where that would put it off (beside a window that fills
+    // the screen it would not be seen). Its frame is taken to be as wide as
+    // the main window's, which it is not yet known to be before it shows.
     const QRect frame = frameGeometry();
-    QRect place(QPoint(frame.x() + frame.width(), frame.y()), progress->frameGeometry().size());
+    const QRect client = geometry();
+    const QMargins decoration(client.left() - frame.left(), client.top() - frame.top(),
+                              frame.right() - client.right(), frame.bottom() - client.bottom());
+    QRect place(QPoint(frame.right() + 1, frame.top()), progress->size().grownBy(decoration));
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         place.moveRight(std::min(place.right(), area.right()));
         place.moveBottom(std::min(place.bottom(), area.bottom()));
     }
-    progress->move(place.topLeft());
+    progress->ShowAt(place.topLeft());
     QCoreApplication::processEvents();
     return progress;
 }
@@ -569,7 +577,9 @@ std::optional<std::vector<std::vector<double>>> EditLayers(bool resistivity, con
     form.Edit1->setText(QString::number(rows.size()));
     grid->SetColCount(columns);
     grid->SetRowCount(int(rows.size()) + 1);
-    if (!resistivity) grid->SetDefaultColWidth(int(grid->width() * 0.99 / columns));
+    // The water table's four columns share the grid's width within its frame
+    // and scroll bar, so none of them lies under the scroll bar.
+    if (!resistivity) grid->SetDefaultColWidth(grid->ClientWidth() / columns);
     grid->SetRowTexts(0, header);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QStringList texts{QString::number(i + 1)};
@@ -752,7 +762,7 @@ void TMainForm::ResetPulseParameter1Click() {
 
 void TMainForm::CheckHzandHr1Click() {
     // Larmor frequency in Hz; the gyromagnetic ratio is held in single precision.
-    const double frequency = double(float(2.67522e8)) * Setup.B0 * (1 / (2 * zelt::kPi));
+    const double frequency = double(float(zelt::kGyromagnetic)) * Setup.B0 * (1 / (2 * zelt::kPi));
     const double current = Setup.PulseCount > 0 ? Setup.Current[0] : 0.0;
     delete hrhzForm_;
     hrhzForm_ = new TCalculateHrHzForm(this, Setup.LoopRadius, Setup.Model, current, frequency);

@@ -212,9 +212,11 @@ private:
     std::unique_ptr<TAboutZELT> aboutBox_;
 };
 
-// The lines of the model description under the phase chart: the loop radius
-// and the resistivity layers.
+// The lines of the model description under the phase chart: three heading
+// lines (the title, the loop radius, the number of resistivity layers), then
+// one line per resistivity layer.
 QStringList ModelDescription(const zelt::SoundingSetup& setup);
+constexpr int ModelDescriptionHeading = 3;
 
 // The main window, made at start-up.
 extern TMainForm* MainForm;

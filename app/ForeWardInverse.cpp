@@ -5,8 +5,11 @@
 // Each builds its engine object for the one run, copies back what it needs and
 // deletes it before it returns. A run that the engine refuses shows the
 // engine's reason; a run whose library could not be bound (the binding has
-// shown its message) and a refusal leave the set-up, the charts and the files
-// as they were.
+// shown its message) and a refusal leave the set-up and the charts as they
+// were and write no result. Diagnostic files may have been written by then:
+// the free-space inversion and the search write the matrix they hand to the
+// library ("A.TXT", "AT.TXT") before they bind it, the forward model writes
+// "Re[A].TXT" whenever it computes E0, and "EoFromC.txt" when it is deleted.
 #include "app/ForeWard.h"
 
 #include "app/InProce.h"

@@ -3,6 +3,7 @@
 // window closes. An exception escaping any of it is shown in the exception box.
 #include "app/AboutZELT.h"
 #include "app/ForeWard.h"
+#include "app/StartUp.h"
 #include "platform/qt/Form.h"
 
 #include <QApplication>
@@ -12,8 +13,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::Guard([] {
-        QApplication::setApplicationName("zelt");
-        QApplication::setApplicationDisplayName("Surface NMR System");
+        NameApplication();
         TMainForm mainForm;
         MainForm = &mainForm;
         // Made at start-up and kept, never shown: the about button shows a new one.

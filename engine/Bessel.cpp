@@ -1,12 +1,12 @@
 #include "engine/Bessel.h"
 
+#include "engine/Constants.h"
+
 #include <cmath>
 #include <limits>
 
 namespace zelt {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Polynomial in y with coefficients c[0] + c[1]·y + …, by Horner's rule.
 template <int N>

@@ -40,6 +40,75 @@ std::string ResultFileName(double gama) {
     return name.size() <= kMaxFileName ? name : std::string();
 }
 
+// The free-space system of one solve: A column-major for the library, F its
+// single-precision copy row by row (for the fitted amplitudes and "A.TXT"),
+// the data Y, the labels, the solution X and the water it stands for.
+struct FreeSpaceSystem {
+    FreeSpaceSystem(int count, int nZ, const double* data)
+        : A(static_cast<std::size_t>(count) * nZ), X(nZ, 0.0), labels(nZ), Y(data, data + count),
+          rows(static_cast<std::size_t>(count) * nZ), F(static_cast<std::size_t>(count) * nZ), water(nZ) {
+        for (int z = 0; z < nZ; ++z) labels[z] = z;
+    }
+    std::vector<double> A, X, labels, Y;
+    std::vector<double> rows;  // A row by row, for "AT.TXT"
+    std::vector<float> F;
+    std::vector<double> water;  // X × kWaterPerFreeSpaceSolution
+};
+
+// The real free-space kernel of the first `count` pulses, ωL·0.1299·B0·K·Δz,
+// into the system; "A.TXT" (single precision) and "AT.TXT" (double) hold it.
+void FillFreeSpaceSystem(const TZELT& model, int count, FreeSpaceSystem& system) {
+    const int nZ = model.nZ;
+    const double scale = model.omegaL * kFreeSpaceScale * model.B0;
+    for (int q = 0; q < count; ++q) {
+        for (int z = 0; z < nZ; ++z) {
+            const double v = (scale * model.K[q][z] * model.dz[z]).real();
+            system.A[q + static_cast<std::size_t>(count) * z] = v;
+            system.rows[static_cast<std::size_t>(q) * nZ + z] = v;
+            system.F[static_cast<std::size_t>(q) * nZ + z] = static_cast<float>(v);
+        }
+    }
+    WriteMatrix("A.TXT", system.F, count, nZ);
+    WriteMatrix("AT.TXT", system.rows, count, nZ);
+}
+
+// The result file named after the returned parameter (the data given, the
+// fit, the water of each cell) and "WC_Free.txt" (the water against depth);
+// false when one of them cannot be written.
+bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem& system, const double* fitted,
+                           double gama) {
+    const int nZ = model.nZ;
+    // Cell tops and bottoms from the surface, summed in single precision.
+    std::vector<float> top(nZ), bottom(nZ);
+    float depth = 0.0f;
+    for (int z = 0; z < nZ; ++z) {
+        top[z] = depth;
+        depth = static_cast<float>(depth + model.dz[z]);
+        bottom[z] = depth;
+    }
+
+    const std::string name = ResultFileName(gama);
+    if (!name.empty()) {
+        DiagnosticFile result(name, "w+");
+        if (!result.IsOpen()) return false;
+        result.Printf("     iQ          OBS        y-from-X\n");
+        for (int q = 0; q < count; ++q) result.Printf("%d   %15.8e    %15.8e\n", q, system.Y[q], fitted[q]);
+        result.Printf("      FROM       TO       WATER\n");
+        for (int z = 0; z < nZ; ++z) {
+            result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top[z]), static_cast<double>(bottom[z]),
+                          system.water[z]);
+        }
+    }
+    DiagnosticFile profile("WC_Free.txt", "w+");
+    if (!profile.IsOpen()) return false;
+    profile.Printf("     depth        water\n");
+    for (int z = 0; z < nZ; ++z) {
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), system.water[z]);
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), system.water[z]);
+    }
+    return true;
+}
+
 }  // namespace
 
 int TZELT::InvertByLibrary(int count, const double* currents, double* data, int method, double alpha) {
@@ -47,107 +116,65 @@ int TZELT::InvertByLibrary(int count, const double* currents, double* data, int 
     return SolveFreeSpace(count, data, method, alpha) == LibraryOutcome::Solved ? 1 : 0;
 }
 
-TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method, double alpha) {
+std::string TZELT::FreeSpaceInputError(int count, const double* data) const {
     if (count < 1 || count > nQ) {
-        errorText = "The free-space inversion takes between 1 and " + std::to_string(nQ) +
-                    " pulses (it was given " + std::to_string(count) + ").";
-        return LibraryOutcome::Refused;
+        return "The free-space inversion takes between 1 and " + std::to_string(nQ) + " pulses (it was given " +
+               std::to_string(count) + ").";
     }
-    if (!std::all_of(data, data + count, [](double v) { return std::isfinite(v); })) {
-        errorText = "The data of the free-space inversion must be finite numbers.";
-        return LibraryOutcome::Refused;
-    }
-    if (nRes < 1 || nRes > kMaxResistivityLayers) {
-        errorText = ModelError();
-        return LibraryOutcome::Refused;
-    }
-    errorText.clear();
+    if (!std::all_of(data, data + count, [](double v) { return std::isfinite(v); }))
+        return "The data of the free-space inversion must be finite numbers.";
+    if (nRes < 1 || nRes > kMaxResistivityLayers) return ModelError();
+    return {};
+}
 
+bool TZELT::UseFreeSpaceKernel() {
     // Free space. A kernel computed for other resistivities is stale.
-    const bool wasDirty = dirty;
-    double previous[kMaxLayers];
-    std::copy(rho, rho + nRes, previous);
+    const CellState before = SaveCells();
     for (int i = 0; i < nRes; ++i) {
         if (rho[i] != kFreeSpaceResistivity) dirty = true;
         rho[i] = kFreeSpaceResistivity;
     }
-    if (dirty) {
-        errorText = ModelError();
-        if (!errorText.empty()) {
-            std::copy(previous, previous + nRes, rho);
-            dirty = wasDirty;
-            return LibraryOutcome::Refused;
-        }
+    if (!dirty) return true;
+    errorText = ModelError();
+    if (errorText.empty()) {
         InitDepthCells();
         CellsToWaterLayers();
-        UpdateKernel();
+        if (UpdateKernel()) return true;
     }
+    RestoreCells(before);
+    return false;
+}
 
-    // The real free-space kernel: A column-major for the library, F its
-    // single-precision copy row by row for the fitted amplitudes and "A.TXT".
-    const std::size_t size = static_cast<std::size_t>(count) * nZ;
-    std::vector<double> A(size), X(nZ, 0.0), labels(nZ), Y(data, data + count);
-    std::vector<double> rows(size);
-    std::vector<float> F(size);
-    const double scale = omegaL * kFreeSpaceScale * B0;
-    for (int q = 0; q < count; ++q) {
-        for (int z = 0; z < nZ; ++z) {
-            const double v = (scale * K[q][z] * dz[z]).real();
-            A[q + static_cast<std::size_t>(count) * z] = v;
-            rows[static_cast<std::size_t>(q) * nZ + z] = v;
-            F[static_cast<std::size_t>(q) * nZ + z] = static_cast<float>(v);
-        }
-    }
-    WriteMatrix("A.TXT", F, count, nZ);
-    WriteMatrix("AT.TXT", rows, count, nZ);
-    for (int z = 0; z < nZ; ++z) labels[z] = z;
+TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method, double alpha) {
+    errorText = FreeSpaceInputError(count, data);
+    if (!errorText.empty()) return LibraryOutcome::Refused;
+    if (!UseFreeSpaceKernel()) return LibraryOutcome::Refused;
 
+    FreeSpaceSystem system(count, nZ, data);
+    FillFreeSpaceSystem(*this, count, system);
     double gama = alpha;
     int status = 0;
     {
         SolverBinding binding(FreeSpaceRoutine(method));
         if (!binding.Bound()) return LibraryOutcome::BindingFailed;
-        status = binding.Solve(A.data(), X.data(), Y.data(), count, nZ, labels.data(), gama);
+        status = binding.Solve(system.A.data(), system.X.data(), system.Y.data(), count, nZ, system.labels.data(),
+                               gama);
     }
     if (status != 0) {
         errorText = "The library's solver reported failure (status " + std::to_string(status) + ").";
         return LibraryOutcome::SolveFailed;
     }
 
+    // The fitted amplitudes from the single-precision matrix; the water of each
+    // cell in true units.
     for (int q = 0; q < count; ++q) {
         double fit = 0.0;
-        for (int z = 0; z < nZ; ++z) fit += F[static_cast<std::size_t>(q) * nZ + z] * X[z];
+        for (int z = 0; z < nZ; ++z) fit += system.F[static_cast<std::size_t>(q) * nZ + z] * system.X[z];
         data[q] = fit;
     }
-    for (int z = 0; z < nZ; ++z) water[z] = X[z];
-
-    // Cell tops and bottoms from the surface, summed in single precision.
-    std::vector<float> top(nZ), bottom(nZ);
-    float depth = 0.0f;
-    for (int z = 0; z < nZ; ++z) {
-        top[z] = depth;
-        depth = static_cast<float>(depth + dz[z]);
-        bottom[z] = depth;
-    }
-
-    const std::string name = ResultFileName(gama);
-    if (!name.empty()) {
-        DiagnosticFile result(name, "w+");
-        if (!result.IsOpen()) return LibraryOutcome::FileFailed;
-        result.Printf("     iQ          OBS        y-from-X\n");
-        for (int q = 0; q < count; ++q) result.Printf("%d   %15.8e    %15.8e\n", q, Y[q], data[q]);
-        result.Printf("      FROM       TO       WATER\n");
-        for (int z = 0; z < nZ; ++z)
-            result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top[z]), static_cast<double>(bottom[z]), X[z]);
-    }
-    DiagnosticFile profile("WC_Free.txt", "w+");
-    if (!profile.IsOpen()) return LibraryOutcome::FileFailed;
-    profile.Printf("     depth        water\n");
-    for (int z = 0; z < nZ; ++z) {
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), X[z]);
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), X[z]);
-    }
-    return LibraryOutcome::Solved;
+    for (int z = 0; z < nZ; ++z) water[z] = system.water[z] = system.X[z] * kWaterPerFreeSpaceSolution;
+    return WriteFreeSpaceResults(*this, count, system, data, gama) ? LibraryOutcome::Solved
+                                                                   : LibraryOutcome::FileFailed;
 }
 
 bool TZELT::EnsureE0ForInversion() {

@@ -51,13 +51,25 @@ inline constexpr int kMaxOccamModel = 128;  // model parameters (water contents)
 inline constexpr int kOccamTrials = 49;
 // Relative tolerance of the single-precision decomposition of each trial system.
 inline constexpr float kOccamSvdTolerance = 1e-7f;
-// The data rows of the augmented system are held in nV², the unit of the
-// amplitudes the driver is given. The forward model's sensitivities are in V²
-// per unit water content (about 1e-13 for a sounding of some 100 nV), far below
-// even the smallest trial factor: in V² the constraint would outweigh the data
-// in every trial, and the identity constraint would drive every water content
-// to 0. A common factor on the data rows leaves the unregularised problem as it is.
+// The scale of the data rows of the augmented system, chosen anew in every
+// iteration from the data of its linear system. The forward model's
+// sensitivities are in V² per unit water content (about 1e-13 for a sounding
+// of some 100 nV): against them even the smallest trial factor would let the
+// constraint outweigh the data in every trial. Divided by the mean of the
+// right-hand side b_i = w_i·(obs_i² + |E0_i|²), the rows are of order 1
+// whatever the size of the signal and however far the model is from the data
+// (row i sums, weighted by the water contents, to 2·w_i·|E0_i|², which is at
+// most 2·b_i), so the factor that balances data and constraint falls inside
+// the sweep. A common factor on the data rows leaves the unregularised
+// problem as it is. The scale multiplies V²; a right-hand side of 0 leaves
+// the rows in nV².
 inline constexpr double kSquaredNanovoltsPerSquaredVolt = 1e18;
+inline double OccamDataScale(int n, const float* rightHandSide) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += rightHandSide[i];
+    const double mean = n > 0 ? sum / n : 0.0;
+    return mean > 0.0 && std::isfinite(mean) ? 1.0 / mean : kSquaredNanovoltsPerSquaredVolt;
+}
 
 // Constraint types of Inversion1D::Occam.
 inline constexpr int kSecondDifference = 1;  // also any value other than 2 and 3
@@ -170,10 +182,12 @@ public:
     std::string MessageText() const { return message.str(); }
 
     float Misfit() const { return forwardModel->Misfit(weight); }
-    // The sensitivity rows of the first data set, in nV², into the data rows of
-    // `matrix` (rows of further sets are 0: the forward model gives them nothing).
+    // The sensitivity rows of the first data set times dataScale into the
+    // data rows of `matrix` (rows of further sets are 0: the forward model
+    // gives them nothing).
     void CalcSensitivity();
-    // The right-hand side of the first data set, in nV², into `rhs`; 0 below it.
+    // The right-hand side of the first data set into `rhs`, 0 below it;
+    // dataScale := OccamDataScale of it, and the right-hand side times that.
     void CalcRightHandSide();
     void SetModel(const float* m) { forwardModel->SetModel(m); }
 
@@ -193,10 +207,49 @@ public:
     float rhs[kMaxOccamRows];
     float matrix[kMaxOccamRows][kMaxOccamModel];  // after a decomposition: the singular values on its diagonal
     float weight[kMaxOccamRows];
+    // Factor from the forward model's V² to the data rows, set by
+    // CalcRightHandSide (OccamDataScale); nV² until then.
+    double dataScale = kSquaredNanovoltsPerSquaredVolt;
     std::unique_ptr<MathClass> mathClass;
     std::ostringstream message;
 
 private:
+    // The work areas of one run, freed when it returns: the augmented system
+    // (R × M) and its factors U (R × R) and V (M × M), the data rows G (N × M),
+    // the pseudo-inverse X (M × R), the trial model and the model of the step
+    // control's last pass.
+    struct Workspace {
+        Workspace(int constraintType, int n, int m)
+            : type(constraintType), N(n), M(m), R(AugmentedRows(constraintType, n, m)),
+              A(R * M), U(R * R), V(M * M), G(N * M), X(M * R), m(M), lastPass(M) {}
+        int type, N, M, R;
+        std::vector<float> A, U, V, G, X, m, lastPass;
+    };
+
+    // The right-hand side and the sensitivity rows G at the model now held, in
+    // the scale the right-hand side sets.
+    void Linearise(Workspace& work);
+    // The 49 trial factors, each solved; their factors and misfits into the
+    // lists; the index of the chosen one, or −1 when a solve failed.
+    int SweepFactors(Workspace& work, double* factor, double* misfit);
+    // The choice and the trials of this iteration into "alfa.txt".
+    void WriteChoice(DiagnosticFile& alfa, const double* factor, const double* misfit, int chosen) const;
+    // One solve with the factor alpha: the trial model into work.m and the
+    // forward model, its misfit into phi. False (the failure in the message)
+    // when the system cannot be solved.
+    bool SolveTrial(Workspace& work, double alpha, float& phi);
+    // Decomposes the system in `matrix` (the singular values left on its
+    // diagonal); the number of singular values of at least 1e-20, or −1 after
+    // a failed decomposition (0 and −1 leave their text in the message).
+    int Decompose(Workspace& work);
+    // X = V·Σ⁻¹·Uᵀ over the first k singular values.
+    void PseudoInverse(Workspace& work, int k);
+    // "ATA.txt", the resolution matrix X·G of this solve.
+    void WriteResolution(const Workspace& work) const;
+    // The step control after the re-solve whose misfit is phi; the misfit of
+    // the model it leaves set.
+    float ControlStep(Workspace& work, float phi, float phiPrevious);
+
     static std::string DataSizeError(int setCount, const int* counts);
     std::string ModelSizeError() const;
     // Notes a refused size or set-up (an empty reason is no refusal); always false.
@@ -250,9 +303,7 @@ void Inversion1D<F>::CalcSensitivity() {
     forwardModel->CalcSensitivity(weight);
     for (int i = 0; i < nData; ++i) {
         for (int j = 0; j < nModel; ++j) {
-            matrix[i][j] = i < firstSetCount_
-                               ? static_cast<float>(forwardModel->sens[i][j] * kSquaredNanovoltsPerSquaredVolt)
-                               : 0.0f;
+            matrix[i][j] = i < firstSetCount_ ? static_cast<float>(forwardModel->sens[i][j] * dataScale) : 0.0f;
         }
     }
 }
@@ -260,8 +311,9 @@ void Inversion1D<F>::CalcSensitivity() {
 template <class F>
 void Inversion1D<F>::CalcRightHandSide() {
     forwardModel->CalcRightHandSide(rhs, weight);
-    const float toNanovolts = static_cast<float>(kSquaredNanovoltsPerSquaredVolt);
-    for (int i = 0; i < firstSetCount_; ++i) rhs[i] = rhs[i] * toNanovolts;
+    dataScale = OccamDataScale(firstSetCount_, rhs);
+    const float scale = static_cast<float>(dataScale);
+    for (int i = 0; i < firstSetCount_; ++i) rhs[i] = rhs[i] * scale;
     std::fill(rhs + firstSetCount_, rhs + kMaxOccamRows, 0.0f);
 }
 
@@ -302,109 +354,21 @@ void Inversion1D<F>::Occam(int type) {
 
     DiagnosticFile alfa("alfa.txt");
     alfa.Printf("     i       alfa        fi\n");
-
-    const int N = nData, M = nModel;
-    const int R = AugmentedRows(type, N, M);
-    // The run's work areas, freed on every return: the system and its factors,
-    // the data rows G, the pseudo-inverse X and the trial model.
-    std::vector<float> A(R * M), U(R * R), V(M * M), G(N * M), X(M * R), m(M), lastPass(M);
-    double factor[kOccamTrials + 1], misfit[kOccamTrials + 1];
+    Workspace work(type, nData, nModel);
     float phiPrevious = phi;
-
-    // One solve with the factor alpha: the trial model into m and the forward
-    // model, its misfit into phi. False (the failure in the message) when the
-    // system cannot be solved.
-    auto solve = [&](double alpha) {
-        platform::Host().ProcessMessages();
-        BuildSystem(type, alpha, G.data());
-        for (int r = 0; r < R; ++r) std::copy(matrix[r], matrix[r] + M, A.begin() + r * M);
-        if (MathClass::Svd(A.data(), R, M, U.data(), V.data(), kOccamSvdTolerance, std::max(R, M) + 1) < 0) {
-            Fail(occam_texts::kSvdFailed);
-            return false;
-        }
-        for (int r = 0; r < R; ++r) std::copy(A.begin() + r * M, A.begin() + (r + 1) * M, matrix[r]);
-        int k = 0;
-        for (int i = 0; i < std::min(R, M); ++i) {
-            if (matrix[i][i] >= 1e-20f) ++k;
-        }
-        if (k == 0) {
-            Fail(occam_texts::kRankZero);
-            return false;
-        }
-        // X = V·Σ⁻¹·Uᵀ over the k singular values kept (V holds Vᵀ, row l the
-        // l-th right singular vector).
-        for (int i = 0; i < M; ++i) {
-            for (int j = 0; j < R; ++j) {
-                float x = 0.0f;
-                for (int l = 0; l < k; ++l) {
-                    const float scaled = V[l * M + i] / matrix[l][l];
-                    x = x + scaled * U[j * R + l];
-                }
-                X[i * R + j] = x;
-            }
-        }
-        // The resolution matrix X·G: how the estimate of each water content
-        // mixes the true ones. Only the data rows carry G.
-        {
-            DiagnosticFile ata("ATA.txt");
-            if (ata.IsOpen()) {
-                for (int i = 0; i < M; ++i) {
-                    for (int j = 0; j < M; ++j) {
-                        float value = 0.0f;
-                        for (int l = 0; l < N; ++l) value = value + X[i * R + l] * G[l * M + j];
-                        ata.Printf("%9.1e", value);
-                    }
-                    ata.Printf("\n");
-                }
-            }
-        }
-        for (int i = 0; i < M; ++i) {
-            float x = 0.0f;
-            for (int l = 0; l < R; ++l) x = x + X[i * R + l] * rhs[l];
-            m[i] = x;
-        }
-        SetModel(m.data());
-        phi = Misfit();
-        return true;
-    };
-
     while (iteration <= maxIterations) {
-        CalcSensitivity();
-        for (int i = 0; i < N; ++i) std::copy(matrix[i], matrix[i] + M, G.begin() + i * M);
-        CalcRightHandSide();
-
-        std::fill(factor, factor + kOccamTrials + 1, 0.0);
-        std::fill(misfit, misfit + kOccamTrials + 1, 0.0);
-        for (int t = 1; t <= kOccamTrials; ++t) {
-            factor[t - 1] = OccamTrialFactor(t);
-            if (!solve(factor[t - 1])) return;
-            misfit[t - 1] = phi;
-        }
-        // The first trial of least misfit; a misfit that is not a number never wins.
-        const int chosen = std::max(0, LeastValueIndex(misfit, kOccamTrials, TieRule::Earliest));
+        Linearise(work);
+        double factor[kOccamTrials + 1] = {}, misfit[kOccamTrials + 1] = {};
+        const int chosen = SweepFactors(work, factor, misfit);
+        if (chosen < 0) return;
+        WriteChoice(alfa, factor, misfit, chosen);
         const double alpha = factor[chosen];
-        alfa.Printf("%5d    %12.3e     %12.3e\n", iteration, alpha, misfit[chosen]);
-        for (int t = 0; t < kOccamTrials; ++t) alfa.Printf("%15d    %12.3e     %12.3e\n", t, factor[t], misfit[t]);
         factor[kOccamTrials] = alpha;
-        if (!solve(alpha)) return;
+        if (!SolveTrial(work, alpha, phi)) return;
         misfit[kOccamTrials] = phi;
 
-        // Step control: while the fit is worse than after the iteration before,
-        // pull the model back towards that one; pass p lies at 0.5^(p(p+1)/2)
-        // of the solved step. The passes end when the misfit barely changes,
-        // or when the step has become too small to move the model at all.
-        float s = 0.5f;
-        while (phi > phiPrevious) {
-            lastPass = m;
-            for (int i = 0; i < M; ++i) m[i] = (m[i] - model[i]) * s + model[i];
-            if (m == lastPass) break;
-            SetModel(m.data());
-            phi = Misfit();
-            if (std::fabs(phi - phiPrevious) / (phi + phiPrevious) < 1e-4) break;
-            s = s * 0.5f;
-        }
+        phi = ControlStep(work, phi, phiPrevious);
         forwardModel->GetModel(&nModel, model);
-
         if (phi < targetMisfit) {
             succeeded = true;
             return;
@@ -414,6 +378,122 @@ void Inversion1D<F>::Occam(int type) {
     }
     succeeded = true;
     message << occam_texts::kIterationLimit;
+}
+
+template <class F>
+void Inversion1D<F>::Linearise(Workspace& work) {
+    // The right-hand side first: it sets the scale of the rows.
+    CalcRightHandSide();
+    CalcSensitivity();
+    for (int i = 0; i < work.N; ++i) std::copy(matrix[i], matrix[i] + work.M, work.G.begin() + i * work.M);
+}
+
+template <class F>
+int Inversion1D<F>::SweepFactors(Workspace& work, double* factor, double* misfit) {
+    for (int t = 1; t <= kOccamTrials; ++t) {
+        factor[t - 1] = OccamTrialFactor(t);
+        float phi = 0.0f;
+        if (!SolveTrial(work, factor[t - 1], phi)) return -1;
+        misfit[t - 1] = phi;
+    }
+    // The first trial of least misfit; a misfit that is not a number never wins.
+    return std::max(0, LeastValueIndex(misfit, kOccamTrials, TieRule::Earliest));
+}
+
+template <class F>
+void Inversion1D<F>::WriteChoice(DiagnosticFile& alfa, const double* factor, const double* misfit, int chosen) const {
+    alfa.Printf("%5d    %12.3e     %12.3e\n", iteration, factor[chosen], misfit[chosen]);
+    for (int t = 0; t < kOccamTrials; ++t) alfa.Printf("%15d    %12.3e     %12.3e\n", t, factor[t], misfit[t]);
+}
+
+template <class F>
+bool Inversion1D<F>::SolveTrial(Workspace& work, double alpha, float& phi) {
+    platform::Host().ProcessMessages();
+    BuildSystem(work.type, alpha, work.G.data());
+    const int k = Decompose(work);
+    if (k <= 0) return false;
+    PseudoInverse(work, k);
+    WriteResolution(work);
+    const int R = work.R, M = work.M;
+    for (int i = 0; i < M; ++i) {
+        float x = 0.0f;
+        for (int l = 0; l < R; ++l) x = x + work.X[i * R + l] * rhs[l];
+        work.m[i] = x;
+    }
+    SetModel(work.m.data());
+    phi = Misfit();
+    return true;
+}
+
+template <class F>
+int Inversion1D<F>::Decompose(Workspace& work) {
+    const int R = work.R, M = work.M;
+    for (int r = 0; r < R; ++r) std::copy(matrix[r], matrix[r] + M, work.A.begin() + r * M);
+    if (MathClass::Svd(work.A.data(), R, M, work.U.data(), work.V.data(), kOccamSvdTolerance, std::max(R, M) + 1) < 0) {
+        Fail(occam_texts::kSvdFailed);
+        return -1;
+    }
+    for (int r = 0; r < R; ++r) std::copy(work.A.begin() + r * M, work.A.begin() + (r + 1) * M, matrix[r]);
+    int k = 0;
+    for (int i = 0; i < std::min(R, M); ++i) {
+        if (matrix[i][i] >= 1e-20f) ++k;
+    }
+    if (k == 0) Fail(occam_texts::kRankZero);
+    return k;
+}
+
+template <class F>
+void Inversion1D<F>::PseudoInverse(Workspace& work, int k) {
+    // X = V·Σ⁻¹·Uᵀ over the k singular values kept (V holds Vᵀ, row l the
+    // l-th right singular vector).
+    const int R = work.R, M = work.M;
+    for (int i = 0; i < M; ++i) {
+        for (int j = 0; j < R; ++j) {
+            float x = 0.0f;
+            for (int l = 0; l < k; ++l) {
+                const float scaled = work.V[l * M + i] / matrix[l][l];
+                x = x + scaled * work.U[j * R + l];
+            }
+            work.X[i * R + j] = x;
+        }
+    }
+}
+
+template <class F>
+void Inversion1D<F>::WriteResolution(const Workspace& work) const {
+    // The resolution matrix X·G: how the estimate of each water content
+    // mixes the true ones. Only the data rows carry G.
+    DiagnosticFile ata("ATA.txt");
+    if (!ata.IsOpen()) return;
+    const int N = work.N, M = work.M, R = work.R;
+    for (int i = 0; i < M; ++i) {
+        for (int j = 0; j < M; ++j) {
+            float value = 0.0f;
+            for (int l = 0; l < N; ++l) value = value + work.X[i * R + l] * work.G[l * M + j];
+            ata.Printf("%9.1e", value);
+        }
+        ata.Printf("\n");
+    }
+}
+
+template <class F>
+float Inversion1D<F>::ControlStep(Workspace& work, float phi, float phiPrevious) {
+    // While the fit is worse than after the iteration before, pull the model
+    // back towards that one; pass p lies at 0.5^(p(p+1)/2) of the solved step.
+    // The passes end when the misfit barely changes, or when the step has
+    // become too small to move the model at all.
+    std::vector<float>& m = work.m;
+    float s = 0.5f;
+    while (phi > phiPrevious) {
+        work.lastPass = m;
+        for (int i = 0; i < work.M; ++i) m[i] = (m[i] - model[i]) * s + model[i];
+        if (m == work.lastPass) break;
+        SetModel(m.data());
+        phi = Misfit();
+        if (std::fabs(phi - phiPrevious) / (phi + phiPrevious) < 1e-4) break;
+        s = s * 0.5f;
+    }
+    return phi;
 }
 
 }  // namespace zelt

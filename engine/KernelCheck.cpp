@@ -56,6 +56,7 @@ bool TZELT::CheckAitkenAccuracy(int n, double* out, int p) {
     if (!errorText.empty()) return false;
 
     // Refine: the first cell halved, the last one repeated.
+    const CellState before = SaveCells();
     std::vector<double> cells;
     cells.push_back(dz[0] / 2);
     cells.push_back(dz[0] / 2);
@@ -68,7 +69,10 @@ bool TZELT::CheckAitkenAccuracy(int n, double* out, int p) {
     // The kernel of the old cells no longer matches the new ones.
     dirty = true;
     CellsToWaterLayers();
-    CalcKernel();
+    if (!CalcKernel()) {
+        RestoreCells(before);
+        return false;
+    }
     for (int z : kTestCells) water[z] = kTestWater;
     CalcE0();
     WriteKernelA(p);

@@ -22,6 +22,11 @@ std::string KorBase::ResistivityError() const {
         if (!(rho[j] > 0.0) || !std::isfinite(rho[j])) {
             return "The resistivity of layer " + std::to_string(j + 1) + " must be a positive number.";
         }
+        // Below about 5.6e-309 ohm·m the conductivity 1/rho exceeds the largest double.
+        if (!std::isfinite(1.0 / rho[j])) {
+            return "The resistivity of layer " + std::to_string(j + 1) +
+                   " is too small: its conductivity is not a finite number.";
+        }
         if (j < nRes - 1 && (!(h[j] >= 0.0) || !std::isfinite(h[j]))) {
             return "The thickness of resistivity layer " + std::to_string(j + 1) + " must not be negative.";
         }

@@ -1,15 +1,14 @@
 #pragma once
-// The layered earth model record and the magnetic constant.
+// The layered earth model record (and, through Constants.h, the magnetic constant).
 //
 // The earth is a stack of resistivity layers under the air; the water layers
 // lie in it independently of them. The record is plain data, copied byte for
 // byte into every engine object, which then owns its copy.
+#include "engine/Constants.h"
+
 #include <string>
 
 namespace zelt {
-
-// Magnetic constant μ0, H/m.
-inline constexpr double Mu0 = 4e-7 * 3.141592653589793;
 
 // Capacity of the record's layer tables.
 inline constexpr int kMaxLayers = 128;
@@ -31,8 +30,8 @@ struct KorBase {
 
     // Empty when the resistivity layers can be computed, else the reason for the
     // caller to show: a layer count outside 1..127, a resistivity that is not a
-    // positive finite number, or a negative or non-finite thickness above the
-    // bottom layer.
+    // positive finite number or whose conductivity is not finite (below about
+    // 5.6e-309 ohm·m), or a negative or non-finite thickness above the bottom layer.
     std::string ResistivityError() const;
 };
 

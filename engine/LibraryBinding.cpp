@@ -3,6 +3,8 @@
 #include "platform/core/HostHook.h"
 
 #include <atomic>
+#include <cstddef>
+#include <iterator>
 
 namespace zelt {
 namespace {
@@ -21,14 +23,14 @@ constexpr const char* kScanFirstDifference = "_OPTIMIZE_REGULARIZATION_PARAMETER
 const char* FreeSpaceRoutine(int method) {
     static const char* const table[] = {kNnls, kFirstDifference, kMinimumLength, kSecondDifference,
                                         kScanSecondDifference, kScanFirstDifference};
-    return method >= 0 && method < 6 ? table[method] : kNnls;
+    return method >= 0 && static_cast<std::size_t>(method) < std::size(table) ? table[method] : kNnls;
 }
 
 const char* OccamRoutine(int method) {
     static const char* const table[] = {kNnls, kMinimumLength, kFirstDifference, kSecondDifference,
                                         kScanSecondDifference, kScanFirstDifference};
     const unsigned index = static_cast<unsigned>(method);
-    return index < 6u ? table[index] : kNnls;
+    return index < std::size(table) ? table[index] : kNnls;
 }
 
 BindingTarget& SolverBindingTarget() {

@@ -1,5 +1,7 @@
 #include "engine/PhaseRule.h"
 
+#include "engine/Constants.h"
+
 #include <cmath>
 
 namespace zelt {
@@ -7,7 +9,6 @@ namespace {
 
 constexpr double kEps = 1e-20;          // quadrant threshold
 constexpr double kZeroRealSq = 1e-100;  // a real part this small ends the series
-constexpr double kPi = 3.14159265358979323846;
 
 // 1..4 counter-clockwise from the first quadrant; 0 when a coordinate sits
 // exactly on the threshold (every test is strict against +eps, so 0 is "below").

@@ -7,8 +7,6 @@
 namespace zelt {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // An impedance of exactly zero (f = 0) would make every reflection factor 0/0;
 // a tiny real part keeps them 0 and changes nothing measurable otherwise.
 constexpr double kImpedanceFloor = 1e-16;
@@ -93,9 +91,17 @@ TEMLoop::Complex TEMLoop::VerticalWaveNumber(double lambda, Complex k2) {
 void TEMLoop::LayerRecursion(double f, double lambda) {
     // Layer impedances Z_j = −iωμ0/u_j; surface impedances C_j of the stack
     // below each interface, from the bottom up; reflection factors R_j at the
-    // bottom of layer j; P_j scales the down-going term of layer j so that the
-    // potential P_j·[e^(−u_j z) + R_j·e^(−u_j(2D_j − z))] is continuous across
-    // every interface (D_j the bottom depth of layer j).
+    // bottom of layer j. The potential in layer j is
+    //     a_j·e^(−u_j(z − S_j)) + b_j·e^(−u_j(D_j − z)),
+    // S_j and D_j the top and bottom depth of the layer: a_j is the down-going
+    // term at the top of the layer, b_j = R_j·a_j·e^(−u_j h_j) the up-going one
+    // at its bottom. Continuity at the top of layer j gives
+    //     a_j·(1 + R_j·e^(−2u_j h_j)) = (1 + R_(j−1))·a_(j−1)·e^(−u_(j−1) h_(j−1)).
+    // Every exponent has a real part of at most 0, so nothing can overflow
+    // however deep and conductive the stack: a field that has decayed below
+    // the smallest double becomes 0. (Carried relative to the surface, the
+    // factors grow like e^((u_j − u_(j−1))·S_j) and overflow below a few
+    // hundred metres of a good conductor.)
     const int n = nRes;
     const double omega = 2.0 * kPi * f;
     const Complex minusIOmegaMu(0.0, -omega * Mu0);
@@ -113,18 +119,20 @@ void TEMLoop::LayerRecursion(double f, double lambda) {
     }
     for (int j = 0; j <= n - 1; ++j) R[j] = (C[j + 1] - Z[j]) / (C[j + 1] + Z[j]);
 
+    // The air (layer 0) has thickness 0: a_0 = 1 is the source term at the
+    // surface and b_0 = R_0 its reflection.
     downFactor[0] = 1.0;
     upFactor[0] = R[0];
-    double top = 0.0;  // S_j, the top depth of layer j
+    double above = 0.0;  // thickness of the layer above, h_(j−1)
     for (int j = 1; j <= n - 1; ++j) {
         const double hj = h[j - 1];
-        const Complex transmission = (1.0 + R[j - 1]) / (1.0 + R[j] * std::exp(-2.0 * u[j] * hj)) *
-                                     std::exp((u[j] - u[j - 1]) * top);
-        downFactor[j] = transmission * downFactor[j - 1];
-        upFactor[j] = R[j] * downFactor[j];
-        top += hj;
+        const Complex decay = std::exp(-u[j] * hj);  // across layer j
+        downFactor[j] = (1.0 + R[j - 1]) / (1.0 + R[j] * std::exp(-2.0 * u[j] * hj)) *
+                        (downFactor[j - 1] * std::exp(-u[j - 1] * above));
+        upFactor[j] = R[j] * downFactor[j] * decay;
+        above = hj;
     }
-    downFactor[n] = downFactor[n - 1] * (1.0 + R[n - 1]) * std::exp((u[n] - u[n - 1]) * top);
+    downFactor[n] = downFactor[n - 1] * (1.0 + R[n - 1]) * std::exp(-u[n - 1] * above);
     upFactor[n] = 0.0;
 }
 
@@ -138,13 +146,14 @@ void TEMLoop::LayerTerms(double f, int layer, double lambda, double z, Complex& 
                          Complex& up) const {
     const Complex kappa(0.0, -2.0 * kPi * f * Mu0);
     u = std::sqrt(lambda * lambda + kappa / rho[layer - 1]);
-    down = downFactor[layer] * std::exp(-u * z);
+    double top = 0.0;
+    for (int j = 0; j < layer - 1; ++j) top += h[j];
+    down = downFactor[layer] * std::exp(-u * (z - top));
     up = 0.0;
     // The bottom layer has no up-going term (and its thickness may be anything).
     if (layer < nRes) {
-        double bottom = 0.0;
-        for (int j = 0; j < layer; ++j) bottom += h[j];
-        up = upFactor[layer] * std::exp(-u * (2.0 * bottom - z));
+        const double bottom = top + h[layer - 1];
+        up = upFactor[layer] * std::exp(-u * (bottom - z));
     }
 }
 

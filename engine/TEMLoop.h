@@ -17,10 +17,14 @@
 // in the object, so an evaluation allocates nothing.
 #include "engine/KorBase.h"
 
+#include <cmath>
 #include <complex>
 #include <string>
 
 namespace zelt {
+
+// Both parts of a field value are finite numbers.
+inline bool IsFinite(const std::complex<double>& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
 // Integrands of the Hankel transforms (the loop factor J1(λR) and the scale
 // current·R/2 are applied by the transform).
@@ -59,7 +63,14 @@ public:
     static Complex WaveNumberSquared(double f, double sigma);
     // u = sqrt(λ² + k²), principal root.
     static Complex VerticalWaveNumber(double lambda, Complex k2);
-    // Fills downFactor (P_j) and upFactor (Q_j) for layers 0..n at (f, λ).
+    // Fills downFactor and upFactor for layers 0..n at (f, λ): the potential
+    // in layer j (1..n) is downFactor[j]·e^(−u_j(z − S_j)) + upFactor[j]·
+    // e^(−u_j(D_j − z)), S_j and D_j its top and bottom depth, continuous
+    // across every interface; the bottom layer has no up-going term. Each
+    // factor is the size of its term where the term is largest (the top of
+    // the layer for the down-going, the bottom for the up-going one), so
+    // none can overflow. In the air a_0 = 1 and b_0 = R_0, the reflection of
+    // the whole earth.
     void LayerRecursion(double f, double lambda);
     // Layered integrand values for depth z in layer L from the current factors.
     // Above the ground (L = 0) the field is the up-going continuation of the
@@ -85,11 +96,14 @@ public:
     // ---- Hankel transform ∫₀^∞ g_id(λ)·J_ν(λR) dλ ----
 
     // Raises the Patterson order from 1 to 7 until two orders agree to
-    // 1e-6 relative + 1e-7 absolute; status 0, or 1 when they never did.
+    // 1e-6 relative + 1e-7 absolute; status 0, or 1 when they never did. A
+    // value that is not finite ends the transform at once (status 1, the value
+    // returned as it is).
     Complex HankelIntegrate(double nu, double r, double z, double f, int& status, KernelId id);
     // One order: intervals between the zeros of J_ν(λR), summed with the
     // continued-fraction extrapolation until it settles (status 1 after 100
-    // intervals). Pass 1 clears the node store, later passes reuse it.
+    // intervals, or at once, with that value, after an interval integral or a
+    // sum that is not finite). Pass 1 clears the node store, later passes reuse it.
     Complex IntegrateBetweenZeros(double nu, int order, double r, double z, double f, double rel, double abs,
                                   int pass, int& status, KernelId id);
     // One interval [a, b] at the order; mode 1 fresh, mode 2 reusing the stored
@@ -110,8 +124,8 @@ public:
     double radius;    // loop radius R, m
     bool dirty;       // kernel-stale flag of the forward model
     double frequencyTable[kFrequencies];
-    Complex downFactor[kMaxLayers];  // P_j of the last LayerRecursion
-    Complex upFactor[kMaxLayers];    // Q_j of the last LayerRecursion
+    Complex downFactor[kMaxLayers];  // a_j of the last LayerRecursion: down-going term at the top of layer j
+    Complex upFactor[kMaxLayers];    // b_j: up-going term at the bottom of layer j
 
     // Continued fraction: auxiliary table X[1..], terms T[0..], coefficients a[1..].
     Complex cfAux[kMaxLayers];
@@ -127,9 +141,9 @@ public:
 private:
     void ClearTables();
     // Vertical wavenumber u of layer L (1..n) and its down- and up-going terms
-    // P_L·e^(−u z) and Q_L·e^(−u(2D_L − z)) at depth z.
+    // a_L·e^(−u(z − S_L)) and b_L·e^(−u(D_L − z)) at depth z.
     void LayerTerms(double f, int layer, double lambda, double z, Complex& u, Complex& down, Complex& up) const;
-    // Value of the layer-1 bracket P_1 + Q_1·e^(−2u_1·h_1) at the surface.
+    // Value of the layer-1 potential a_1 + b_1·e^(−u_1·h_1) at the surface.
     Complex SurfaceBracket(double f, double lambda) const;
     Complex Transform(double f, double r, double z, KernelId id);
 

@@ -18,7 +18,6 @@
 namespace zelt {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kOrderRelTol = 1e-6;  // agreement of two successive orders
 constexpr double kOrderAbsTol = 1e-7;
 
@@ -80,8 +79,17 @@ TEMLoop::Complex TEMLoop::HankelIntegrate(double nu, double r, double z, double 
     const double rel = 0.1 * kOrderRelTol, abs = 0.1 * kOrderAbsTol;
     int passStatus = 0;
     Complex previous = IntegrateBetweenZeros(nu, 1, r, z, f, rel, abs, 1, passStatus, id);
+    // A value that is not finite cannot settle: no higher order can mend it.
+    if (!IsFinite(previous)) {
+        status = 1;
+        return previous;
+    }
     for (int order = 2; order <= patterson::kMaxOrder; ++order) {
         const Complex value = IntegrateBetweenZeros(nu, order, r, z, f, rel, abs, 2, passStatus, id);
+        if (!IsFinite(value)) {
+            status = 1;
+            return value;
+        }
         if (passStatus == 1 && order == patterson::kMaxOrder) {
             status = 1;
             return previous;
@@ -113,6 +121,12 @@ TEMLoop::Complex TEMLoop::IntegrateBetweenZeros(double nu, int order, double r, 
         terms[k - 1] = PattersonQuad(a, b, order, mode, nu, r, z, f, id);
         ++intervalIndex;
         value = UpdateContinuedFraction(terms, k);
+        // A term or a sum that is not finite ends the pass at once, with status 1.
+        if (!IsFinite(terms[k - 1])) {
+            value = terms[k - 1];
+            break;
+        }
+        if (!IsFinite(value)) break;
         if (Settled(value, before, rel, abs)) {
             status = 0;
             break;

@@ -7,15 +7,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace zelt {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfGyromagnetic = 1.33761e8;  // the co-rotating half of a linear field
 constexpr int kCellsPerWaterLayer = 11;          // a gap cell and ten cells in the layer
 constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
+
+// A depth or radius in a message: six significant digits.
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
 
 }  // namespace
 
@@ -82,9 +88,22 @@ std::string TZELT::ModelError() const {
 bool TZELT::ForwardE0() {
     errorText = ModelError();
     if (!errorText.empty()) return false;
+    const CellState before = SaveCells();
     if (!WaterLayersToCells()) return false;
-    if (!CalcKernel()) return false;
+    if (!CalcKernel()) {
+        // The cells go back to the water layers they came from, so that a
+        // later run converts the layers again and not the cells.
+        RestoreCells(before);
+        return false;
+    }
+    Complex previous[kMaxPulses];
+    std::copy(E0, E0 + nQ, previous);
     CalcE0();
+    errorText = E0Error();
+    if (!errorText.empty()) {
+        std::copy(previous, previous + nQ, E0);
+        return false;
+    }
     return true;
 }
 
@@ -94,9 +113,56 @@ bool TZELT::CalcKernel() {
     errorText = ModelError();
     if (!errorText.empty()) return false;
     CalcLoopField();
+    errorText = FieldError();
+    if (!errorText.empty()) return false;
     KernelFromField();
+    errorText = KernelError();
+    if (!errorText.empty()) return false;
     dirty = false;
     return true;
+}
+
+void TZELT::RestoreCells(const CellState& state) {
+    static_cast<KorBase&>(*this) = state.layers;
+    dz = state.dz;
+    nZ = state.nZ;
+    dirty = state.dirty;
+}
+
+std::string TZELT::FieldError() const {
+    double rMid[kRadialCells], zMid[kMaxCells];
+    CellMidPoints(dr.data(), nR, rMid);
+    CellMidPoints(dz.data(), nZ, zMid);
+    for (int i = 0; i < nR; ++i) {
+        for (int j = 0; j < nZ; ++j) {
+            if (!IsFinite(Hz[i][j]) || !IsFinite(Hr[i][j])) {
+                return "The loop field is not a finite number at a radius of " + Number(rMid[i]) +
+                       " m and a depth of " + Number(zMid[j]) + " m: the model cannot be computed.";
+            }
+        }
+    }
+    return {};
+}
+
+std::string TZELT::KernelError() const {
+    for (int q = 0; q < nQ; ++q) {
+        for (int z = 0; z < nZ; ++z) {
+            if (!IsFinite(K[q][z])) {
+                return "The kernel of pulse " + std::to_string(q + 1) +
+                       " is not a finite number: check the pulses and the earth's field.";
+            }
+        }
+    }
+    return {};
+}
+
+std::string TZELT::E0Error() const {
+    for (int q = 0; q < nQ; ++q) {
+        if (!IsFinite(E0[q])) {
+            return "E0 of pulse " + std::to_string(q + 1) + " is not a finite number: check the water contents.";
+        }
+    }
+    return {};
 }
 
 // ---- Cells ----

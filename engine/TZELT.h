@@ -27,15 +27,18 @@ inline constexpr int kRadialCells = 45;
 inline constexpr int kAzimuthCells = 48;
 inline constexpr int kDefaultDepthCells = 76;
 
-// Protons: the gyromagnetic ratio, rad/(s·T); the Larmor angular frequency is
-// ωL = kGyromagnetic·B0.
-inline constexpr double kGyromagnetic = 2.67522e8;
 // Scale of E0 = ωL·kMagnetisation·B0·Σ K·w·Δz (the nuclear magnetisation of
 // water per tesla folded into one constant).
 inline constexpr double kMagnetisation = 0.00329;
 // Scale of the free-space kernel matrix handed to the library and of the
-// kernel dump: ωL·kFreeSpaceScale·B0·K·Δz.
+// kernel dump: ωL·kFreeSpaceScale·B0·K·Δz. It is kMagnetisation·4π² to four
+// digits (the magnetisation worked out with h in place of ħ): a solution x of
+// that matrix fits the data with x·kFreeSpaceScale/kMagnetisation of water,
+// the factor kWaterPerFreeSpaceSolution (about 39.5). The library keeps the
+// scale its regularisation factors are chosen for; the water is reported in
+// true units.
 inline constexpr double kFreeSpaceScale = 0.1299;
+inline constexpr double kWaterPerFreeSpaceSolution = kFreeSpaceScale / kMagnetisation;
 
 // Mid-points of n contiguous cells of the given widths starting at 0.
 void CellMidPoints(const double* widths, int n, double* mid);
@@ -61,10 +64,12 @@ public:
     const std::string& ErrorText() const { return errorText; }
 
     // WaterLayersToCells, CalcKernel, CalcE0. False (with ErrorText) when the
-    // model is refused; nothing is changed then.
+    // model is refused, or when the field, the kernel or E0 is not a finite
+    // number; the cells, water contents and E0 are then as they were.
     bool ForwardE0();
     // While dirty: the loop field and the kernel, then dirty := false.
-    // False (with ErrorText, kernel left stale) when the model is refused.
+    // False (with ErrorText, kernel left stale) when the model is refused or
+    // when a field value or a kernel entry is not a finite number.
     bool CalcKernel();
     bool UpdateKernel() { return CalcKernel(); }
     // E0 of every pulse from the kernel, water contents and cells; writes "Re[A].TXT".
@@ -134,14 +139,17 @@ public:
     // (FreeSpaceRoutine): every resistivity layer becomes 1e8 ohm·m; a stale
     // kernel is rebuilt for free space on the 76 default cells, one water
     // layer per cell. 1 on success, with the fitted amplitudes in data and the
-    // water contents in water; writes "A.TXT", "AT.TXT", "<parameter>.txt"
-    // (named after the returned parameter × 1e10; skipped when that is not a
-    // usable name) and "WC_Free.txt". 0 on failure with data unchanged: a
-    // missing library or routine (its message shown), a routine reporting
-    // failure, or a refusal (ErrorText: more pulses than the object holds,
-    // data that are not finite, a model whose kernel cannot be computed); 0
-    // also when a result file cannot be written (the results are in place).
-    // currents is not used.
+    // water contents (the library's solution × kWaterPerFreeSpaceSolution) in
+    // water; writes "A.TXT" and "AT.TXT" (the matrix handed to the library),
+    // then, after the solve, "<parameter>.txt" (named after the returned
+    // parameter × 1e10; skipped when that is not a usable name) and
+    // "WC_Free.txt", both with the water contents. 0 on failure with data
+    // unchanged: a missing library or routine (its message shown; "A.TXT" and
+    // "AT.TXT" are written already), a routine reporting failure, or a refusal
+    // before anything is written (ErrorText: more pulses than the object
+    // holds, data that are not finite, a model whose kernel cannot be
+    // computed); 0 also when a result file cannot be written (the results are
+    // in place). currents is not used.
     int InvertByLibrary(int nQ, const double* currents, double* data, int method, double alpha);
     // Synthetic data: |E0| of the model (computed first when E0 looks empty),
     // with Gaussian noise when snr ≥ 0.001 dB (AddGaussianNoise), inverted by
@@ -181,10 +189,32 @@ protected:
 private:
     enum class LibraryOutcome { Solved, Refused, BindingFailed, SolveFailed, FileFailed };
     LibraryOutcome SolveFreeSpace(int count, double* data, int method, double alpha);
+    // Refusal of the free-space inversion's input (empty when it can run).
+    std::string FreeSpaceInputError(int count, const double* data) const;
+    // Every resistivity layer at 1e8 ohm·m; a stale kernel rebuilt for free
+    // space on the default cells, one water layer per cell. False (ErrorText,
+    // the model and cells as they were) when it cannot be computed.
+    bool UseFreeSpaceKernel();
     // Computes E0 when it looks empty ((Re E0 of the third pulse)² < 1e-20)
     // and marks the kernel stale for the free-space rebuild; false when the
     // model is refused.
     bool EnsureE0ForInversion();
+
+    // The earth model record and the depth cells, as a refused computation
+    // leaves them.
+    struct CellState {
+        KorBase layers;
+        std::vector<double> dz;
+        int nZ;
+        bool dirty;
+    };
+    CellState SaveCells() const { return {*this, dz, nZ, dirty}; }
+    void RestoreCells(const CellState& state);
+    // Empty when the field (on the radial and depth grid) is finite,
+    // respectively every kernel entry or every E0; else the reason to show.
+    std::string FieldError() const;
+    std::string KernelError() const;
+    std::string E0Error() const;
 
     void ClearForwardTables();
     void WriteKernelMatrix(const std::vector<float>& realPart) const;

@@ -16,6 +16,11 @@
 // The object is large (fixed tables): create it on the heap.
 #include "engine/TZELT.h"
 
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace zelt {
 
 // The survey the own Occam driver hands to its forward model.
@@ -97,13 +102,19 @@ public:
     // changed, nothing loaded) for fewer than 1 or more than 100 pulses,
     // values that are not finite, pulses without a positive length, a model
     // whose kernel cannot be computed, or water layers that are not the depth
-    // cells. A kernel computed for the same pulse moments is kept.
+    // cells; refused after the binding (ErrorText, nothing changed, no file
+    // written) when the kernel of the new pulses is not finite. A kernel
+    // computed for the same pulse moments is kept.
     void OccamByLibrary(int n, const double* moments, const double* observed, int method);
 
     double obs[kMaxData];               // observed amplitude of each pulse, V
     double sens[kMaxData][kMaxModel];   // sensitivity rows: pulse × depth cell
 
 private:
+    // The set-up of OccamByLibrary: the pulse moments and observations, the
+    // kernel ("Kernel.TXT") and E0. False (ErrorText, the pulses and
+    // observations as they were) when the kernel cannot be computed.
+    bool PrepareLibraryRun(int n, const double* moments, const double* observed);
     // Refusal of OccamByLibrary's input (empty when it can run).
     std::string LibraryOccamInputError(int n, const double* moments, const double* observed) const;
     void ClearOccamTables();
@@ -111,5 +122,28 @@ private:
     // kernel computed for it still holds.
     bool HasMoment(int i, double moment) const;
 };
+
+// The step control of the library-driven Occam loop. While the model m solved
+// in this iteration fits worse than the accepted model p (misfit phiPrevious),
+// m is pulled towards p in passes: m := p + s·(m − p) for s = 0.5, 0.25, …,
+// each pass shrinking the model of the pass before, so that pass k lies at
+// 0.5^(k(k+1)/2) of the solved step. The passes end when the misfit is no
+// longer above phiPrevious, when it changes by less than a relative 1e-4 from
+// it, or after the pass with s < 0.01: at most 7 passes, and the last model
+// stands even when it still fits worse. setAndMeasure(m) sets a model and
+// returns its misfit (a misfit that is not a number counts as worse). Returns
+// the misfit of the model left set; phi when no pass was needed.
+template <class SetAndMeasure>
+float LibraryStepControl(std::vector<float>& m, const std::vector<double>& p, float phi, double phiPrevious,
+                         SetAndMeasure&& setAndMeasure) {
+    if (phi <= phiPrevious) return phi;
+    for (float s = 0.5f;; s *= 0.5f) {
+        for (std::size_t j = 0; j < m.size(); ++j) m[j] = static_cast<float>((m[j] - p[j]) * s + p[j]);
+        phi = setAndMeasure(m);
+        if (s < 0.01f || std::abs(phi - phiPrevious) / (phi + phiPrevious) < 1e-4) break;
+        if (phi <= phiPrevious) break;
+    }
+    return phi;
+}
 
 }  // namespace zelt

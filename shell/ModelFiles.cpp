@@ -141,24 +141,33 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
     }
     const double fieldNanoTesla = platform::StrToFloat(fields[1]);
     const double angle = platform::StrToFloat(fields[2]);
-    const float pulseLengthMs = platform::StrToSingle(fields[3]);
+    const float pulseLengthMs = static_cast<float>(platform::StrToFloat(fields[3]));
     platform::StrToIntDef(fields[4], 1);  // a count the file carries; not used
     const double loopRadius = platform::StrToFloat(fields[5]);
-    // The pulse length in s, held in single precision.
+    // The pulse length in s, held in single precision: beyond its range
+    // (1e39 ms) it would be an infinity and every pulse moment undefined.
     const float tau = static_cast<float>(pulseLengthMs * 0.001);
     const double inclination = angle * (1.0 / 180) * kPi;
-    if (!(tau > 0) || !WritableAngle(inclination)) {
+    if (!(tau > 0) || !std::isfinite(tau) || !WritableAngle(inclination)) {
         RejectSounding();
         return false;
+    }
+    // Every pulse keeps its moment q = I·τ under the new pulse length; a
+    // current that would overflow refuses the file as well.
+    std::vector<double> currents(setup.PulseCount);
+    for (int i = 0; i < setup.PulseCount; ++i) {
+        currents[i] = setup.Current[i] * setup.PulseLength[i] / tau;
+        if (!std::isfinite(currents[i])) {
+            RejectSounding();
+            return false;
+        }
     }
     setup.B0 = fieldNanoTesla * 1e-9;
     setup.Inclination = inclination;
     setup.LoopRadius = loopRadius;
-    // Every pulse keeps its moment q = I·τ under the new pulse length.
     for (int i = 0; i < setup.PulseCount; ++i) {
-        const double q = setup.Current[i] * setup.PulseLength[i];
         setup.PulseLength[i] = tau;
-        setup.Current[i] = q / tau;
+        setup.Current[i] = currents[i];
     }
     return true;
 }

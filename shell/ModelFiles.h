@@ -38,12 +38,12 @@ bool WriteModelFile(const std::string& chosenName, const SoundingSetup& setup);
 // Reads a control file: the field, the angle and the loop radius replace the
 // set-up's; every pulse keeps its moment and takes the file's pulse length
 // (rounded to single precision). A second line without "地面核磁共振", a fourth
-// line with fewer than six fields, a pulse length that is not positive or an
+// line with fewer than six fields, a pulse length that is not positive or that
+// single precision cannot hold, a pulse whose current would then overflow, or an
 // angle that the model file could not write back shows
 // "打开数据文件失败!\n文件数据格式不一致." (caption "Tessaro提示...", error icon).
-// A field that is no number (or a pulse length that single precision cannot
-// hold) raises platform::EConvertError. False when nothing changed; a file that
-// cannot be opened is skipped silently.
+// A field that is no number raises platform::EConvertError. False when nothing
+// changed; a file that cannot be opened is skipped silently.
 bool ReadControlFile(std::istream& in, SoundingSetup& setup);
 bool ReadControlFile(const std::string& path, SoundingSetup& setup);
 

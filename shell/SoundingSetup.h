@@ -16,9 +16,9 @@
 namespace zelt {
 
 // kMaxPulses (100, what the forward model and the phase buffers hold) comes
-// with TZELT, kMaxLayers (128, the earth model record's tables) with KorBase.
+// with TZELT, kMaxLayers (128, the earth model record's tables) with KorBase,
+// kPi with the engine's constants.
 constexpr int kMaxDepthCells = 100;  // size of DZ
-constexpr double kPi = 3.14159265358979323846;
 
 struct SoundingSetup {
     // The default sounding: 60 pulses of 0.04 s with currents from 3 A to

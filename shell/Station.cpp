@@ -6,6 +6,7 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
 
+#include <cmath>
 #include <fstream>
 #include <istream>
 
@@ -18,11 +19,22 @@ bool NextNonEmptyLine(std::istream& in, std::string& line) {
     return false;
 }
 
-float ToSingle(const std::string& field) { return platform::StrToSingle(field); }
+// The record holds its values in single precision: a value that single
+// precision cannot hold (beyond about 3.4e38) is refused, never kept as an
+// infinity. False then; a field that is no number raises the conversion error.
+bool ToSingle(const std::string& field, float& value) {
+    value = static_cast<float>(platform::StrToFloat(field));
+    return std::isfinite(value);
+}
 
-void Append(xy& list, const std::string& x, const std::string& y) {
-    list.x.push_back(ToSingle(x));
-    list.y.push_back(ToSingle(y));
+bool Append(xy& list, const std::string& x, const std::string& y) {
+    float px = 0, py = 0;
+    const bool fx = ToSingle(x, px);
+    const bool fy = ToSingle(y, py);
+    if (!fx || !fy) return false;
+    list.x.push_back(px);
+    list.y.push_back(py);
+    return true;
 }
 
 // Reads a count line and its points; false on a format error.
@@ -41,11 +53,13 @@ bool ReadPointList(std::istream& in, xy& list, std::int32_t limit) {
         if (!ReadTextLine(in, line)) return false;
         SplitFields(line, fields);
         if (fields.size() == all) {  // every point on one line
-            for (std::size_t j = 0; j < all; j += 2) Append(list, fields[j], fields[j + 1]);
+            for (std::size_t j = 0; j < all; j += 2) {
+                if (!Append(list, fields[j], fields[j + 1])) return false;
+            }
             break;
         }
         if (fields.size() == 2) {
-            Append(list, fields[0], fields[1]);
+            if (!Append(list, fields[0], fields[1])) return false;
             ++i;
         } else if (!fields.empty()) {
             ++i;  // a line that is no point still takes a point's place
@@ -78,9 +92,19 @@ std::istream& operator>>(std::istream& in, TStation& station) {
     // The coordinates are the very next line, empty or not; what it lacks is 0.
     if (!ReadTextLine(in, line)) return in;
     const std::vector<std::string> fields = SplitFields(line);
-    station.Header.x = fields.size() > 0 ? ToSingle(fields[0]) : 0.0f;
-    station.Header.y = fields.size() > 1 ? ToSingle(fields[1]) : 0.0f;
-    station.Header.z = fields.size() == 3 ? ToSingle(fields[2]) : 0.0f;
+    float coordinates[3] = {0, 0, 0};
+    bool finite = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k < 2 ? k < fields.size() : fields.size() == 3) finite = ToSingle(fields[k], coordinates[k]) && finite;
+    }
+    if (!finite) {
+        // Refused as a fault of the record's first list, which is not read then.
+        FormatError(in, station.DataList, false);
+        return in;
+    }
+    station.Header.x = coordinates[0];
+    station.Header.y = coordinates[1];
+    station.Header.z = coordinates[2];
 
     for (std::string* text : {&station.Header.WK, &station.Header.LN, &station.Header.OP, &station.Header.Ins}) {
         if (!NextNonEmptyLine(in, line)) return in;

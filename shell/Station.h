@@ -44,14 +44,16 @@ constexpr std::int32_t kFailedListCount = 65536;  // above every limit
 
 // Reads one station record; the caller has consumed the file's first three
 // lines. A list whose count line is no integer or exceeds the list's limit,
-// whose points do not match its count, or that the input ends in, is a format
+// whose points do not match its count, that holds a value single precision
+// cannot hold (beyond about 3.4e38), or that the input ends in, is a format
 // error: the message "数据格式错误." (caption "Tessaro 提示...", warning icon)
 // through the shell host, the list's count set to kFailedListCount, the point
 // (100, 100) appended when it is the layer list, and the later lists left
-// unread. The input ending while the name or a header text is looked for ends
+// unread. A coordinate single precision cannot hold is a format error of the
+// first list (the sounding curve): none is read, the coordinates stay. The input ending while the name or a header text is looked for ends
 // the reading without a message. Both failures set the stream's failbit, so
-// `if (in >> station)` tells a complete record. A field that is no number, or
-// that single precision cannot hold, raises platform::EConvertError.
+// `if (in >> station)` tells a complete record. A field that is no number
+// raises platform::EConvertError.
 std::istream& operator>>(std::istream& in, TStation& station);
 
 // The layer-table loader: a station file whose second line holds "电测深"

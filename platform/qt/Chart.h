@@ -1,10 +1,9 @@
 #pragma once
 // A chart as the program's windows use it: a title, a bottom and a left value
 // axis with titles, line and point series, a foot text drawn inside the chart
-// (so a print or a copy carries it), automatic or fixed axis ranges, printing
-// on one page and copying as an image.
+// (so a print or a copy carries it) that never takes more than a third of it,
+// automatic or fixed axis ranges, printing on one page and copying as an image.
 #include <QChartView>
-#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPrinter>
 #include <QStringList>
@@ -15,6 +14,17 @@
 #include <memory>
 
 namespace platform {
+
+class FootItem;
+
+// How the foot is laid out at the chart's present size.
+struct FootLayout {
+    int columns = 0;  // columns of entries side by side (1: one entry a line)
+    int rows = 0;     // rows of entries
+    int shown = 0;    // entries shown; a last line tells how many are left out
+    double contentWidth = 0;  // the widest line, or the block of columns
+    QRectF area;      // the foot's place in the chart
+};
 
 class TChart : public QChartView {
     Q_OBJECT
@@ -34,9 +44,18 @@ public:
     // Makes the axis fixed with this range.
     void SetRange(QValueAxis* axis, double min, double max);
 
-    // The foot text, one entry a line, centred below the plot area.
-    void SetFoot(const QStringList& lines);
-    QStringList Foot() const { return foot_; }
+    // The foot text below the plot area: the heading lines, one a line and
+    // centred, then the entries of a list (the layers of a model, say), one a
+    // line as well as long as the foot takes no more than a third of the
+    // chart's height. Beyond that the entries flow into columns side by side,
+    // and when even those cannot hold them all, the foot ends with the line
+    // `more`, its %1 the number of entries left out. The plot keeps two thirds
+    // of the chart however long the list.
+    void SetFoot(const QStringList& heading, const QStringList& entries = QStringList(),
+                 const QString& more = QString());
+    // The heading lines and the entries.
+    QStringList Foot() const;
+    FootLayout FootArrangement() const;
 
     // Fits the automatic axes to the points and repaints.
     void Refresh();
@@ -62,8 +81,7 @@ private:
     QValueAxis* left_;
     bool bottomAutomatic_ = true;
     bool leftAutomatic_ = true;
-    QStringList foot_;
-    QGraphicsTextItem* footItem_;
+    FootItem* foot_;
 };
 
 // Adds (x, y) to a series at the place that keeps its points in ascending x; a

@@ -1,5 +1,6 @@
 #include "platform/qt/Controls.h"
 
+#include "platform/core/Conversions.h"
 #include "platform/qt/Form.h"
 
 #include <QEvent>
@@ -88,12 +89,17 @@ void TUpDown::SetPosition(int position) {
     edit_->setText(QString::number(position_));
 }
 
+int TUpDown::Position() const { return StrToInt(ToStdString(edit_->text().trimmed())); }
+
 bool TUpDown::TextPosition(int& value) const {
-    bool ok = false;
-    int v = edit_->text().trimmed().toInt(&ok);
-    if (!ok || v < min_ || v > max_) return false;
-    value = v;
-    return true;
+    try {
+        const int v = Position();
+        if (v < min_ || v > max_) return false;
+        value = v;
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
 }
 
 void TUpDown::Step(int delta) {

@@ -43,16 +43,23 @@ private:
     QButtonGroup group_;
 };
 
-// An up-down spinner bound to an edit box, which shows its position. Pressing
-// an arrow takes the edit's text as the position when it is an integer within
-// Min..Max, steps it by one within the range, writes it back and runs OnClick.
-// Leaving the edit with such an integer makes it the position and runs OnTyped.
+// An up-down spinner bound to an edit box, which shows its position. What the
+// box shows is the count: Position() reads it from the box's text whenever it
+// is asked, so a count typed and not yet applied (the box not left, the dialog
+// closed with Enter or OK) is the one a command gets. Pressing an arrow steps
+// from the box's count when it lies within Min..Max (else from the last
+// position), writes the new position back and runs OnClick. Leaving the box
+// with a count within Min..Max other than the last position makes it the
+// position and runs OnTyped.
 class TUpDown : public QWidget {
     Q_OBJECT
 public:
     TUpDown(QWidget* parent, QLineEdit* associate, int min, int max, int position);
 
-    int Position() const { return position_; }
+    // The count the box shows, whatever its range (the caller refuses a count
+    // it cannot take); a text that is no integer raises the platform's
+    // conversion error (platform::EConvertError).
+    int Position() const;
     void SetPosition(int position);
     int Min() const { return min_; }
     int Max() const { return max_; }
@@ -67,13 +74,15 @@ public:
 
 private:
     void Step(int delta);
+    // The box's count when it is an integer within Min..Max.
     bool TextPosition(int& value) const;
     void Place();
 
     QLineEdit* edit_;
     QToolButton* up_;
     QToolButton* down_;
-    int min_, max_, position_;
+    int min_, max_;
+    int position_;  // the position last applied (by an arrow, by leaving the box, or set)
 };
 
 // A label drawn as a link (hand cursor, underlined, link colour); OnClick runs

@@ -7,33 +7,76 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace platform {
 namespace {
 
 DialogHook g_realDialogs;
 DialogHook* g_dialogs = &g_realDialogs;
+QString g_title;
+int g_messagesShown = 0;
+// The window the last file dialog belonged to.
+QPointer<QWidget> g_fileDialogOwner;
 
-QString ApplicationName() {
-    QString name = QGuiApplication::applicationDisplayName();
-    return name.isEmpty() ? QCoreApplication::applicationName() : name;
+// A dialog shows on top of the window it belongs to: above a window that stays
+// on top, it stays on top too (the window system would put it beneath).
+void KeepAbove(QWidget* dialog, QWidget* owner) {
+    if (owner && owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
 }
 
-QWidget* OwnerOrActive(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
+// A message box is at least as wide as its caption needs beside the title
+// bar's icon and buttons, so that the window manager does not cut the caption.
+void WidenForCaption(QMessageBox& box) {
+    QFont title = box.font();
+    title.setBold(true);
+    const int needed = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+}
+
+QWidget* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+    }
+    return nullptr;
+}
 
 }  // namespace
+
+void SetApplicationTitle(const QString& title) { g_title = title; }
+
+QString ApplicationTitle() { return g_title.isEmpty() ? QCoreApplication::applicationName() : g_title; }
+
+QWidget* DialogOwner(QWidget* owner) {
+    if (owner) return owner->window();
+    if (TForm* form = ModalForm()) return form;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (g_fileDialogOwner && g_fileDialogOwner->isVisible()) return g_fileDialogOwner;
+    return MainWindow();
+}
+
+int MessagesShown() { return g_messagesShown; }
 
 void SetDialogHook(DialogHook* hook) { g_dialogs = hook ? hook : &g_realDialogs; }
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons,
                MsgIcon icon) {
-    return g_dialogs->Message(owner, text, caption, buttons, icon);
+    ++g_messagesShown;
+    return g_dialogs->Message(DialogOwner(owner), text, caption, buttons, icon);
 }
 
 void ShowMessage(const QString& text) {
-    MessageBox(nullptr, text, ApplicationName(), MsgButtons::OK, MsgIcon::None);
+    MessageBox(nullptr, text, ApplicationTitle(), MsgButtons::OK, MsgIcon::None);
 }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
@@ -51,6 +94,7 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
 void ShowException(const QString& message) {
     QString text = message;
     if (!text.isEmpty() && text.back().isLetterOrNumber()) text += QLatin1Char('.');
+    ++g_messagesShown;
     g_dialogs->Exception(text);
 }
 
@@ -88,7 +132,9 @@ int FilterIndexOf(const QString& filter, const QString& fileName) {
 bool TFileDialog::Execute(QWidget* owner) {
     QString initial = FileName.isEmpty() ? InitialDir : FileName;
     int index = FilterIndex;
-    QString path = g_dialogs->File(owner, save_, Title, Filter, initial, index);
+    QWidget* belongsTo = DialogOwner(owner);
+    g_fileDialogOwner = belongsTo;
+    QString path = g_dialogs->File(belongsTo, save_, Title, Filter, initial, index);
     if (path.isEmpty()) return false;
     FileName = path;
     FilterIndex = index;
@@ -99,7 +145,8 @@ bool TFileDialog::Execute(QWidget* owner) {
 
 int DialogHook::Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons,
                         MsgIcon icon) {
-    QMessageBox box(OwnerOrActive(owner));
+    QMessageBox box(owner);
+    KeepAbove(&box, owner);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
@@ -119,6 +166,7 @@ int DialogHook::Message(QWidget* owner, const QString& text, const QString& capt
     case MsgButtons::AbortRetryIgnore: set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
     }
     box.setStandardButtons(set);
+    WidenForCaption(box);
     switch (box.exec()) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
@@ -131,20 +179,29 @@ int DialogHook::Message(QWidget* owner, const QString& text, const QString& capt
 }
 
 bool DialogHook::Input(const QString& caption, const QString& prompt, QString& value) {
-    bool ok = false;
-    QString answer = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal,
-                                           value, &ok);
-    if (ok) value = answer;
-    return ok;
+    QWidget* owner = DialogOwner(nullptr);
+    QInputDialog dialog(owner);
+    KeepAbove(&dialog, owner);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue();
+    return true;
 }
 
 void DialogHook::Exception(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), ApplicationName(), message);
+    QWidget* owner = DialogOwner(nullptr);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message, QMessageBox::Ok, owner);
+    KeepAbove(&box, owner);
+    WidenForCaption(box);
+    box.exec();
 }
 
 QString DialogHook::File(QWidget* owner, bool save, const QString& title, const QString& filter,
                          const QString& initialPath, int& filterIndex) {
-    QFileDialog dialog(OwnerOrActive(owner), title, initialPath);
+    QFileDialog dialog(owner, title, initialPath);
+    KeepAbove(&dialog, owner);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters = NameFilters(filter);

@@ -15,12 +15,32 @@ namespace platform {
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 
+// The application's title: the caption of the plain message and of the
+// exception box. The platform keeps it itself: Qt would add an application
+// display name to every window title, so none is set and every window shows
+// its caption as given.
+void SetApplicationTitle(const QString& title);
+// The title set, or the application's name when none is.
+QString ApplicationTitle();
+
+// The window a message box, an input box or a file dialog belongs to and shows
+// on top of: the owner's window when one is given; else the dialog the program
+// is in (the innermost form shown modally); else the active window; else the
+// window the last file dialog belonged to while it is shown (the moment after
+// a file dialog closed, before the window system has activated its owner
+// again); else the application's main window; nullptr when there is none.
+QWidget* DialogOwner(QWidget* owner);
+
+// How many message and exception boxes have been shown so far: a check that
+// shows one has refused what it checked.
+int MessagesShown();
+
 // A message box with text, caption, buttons and icon; returns the modal result
-// of the button pressed (mrOk, mrCancel, mrYes, ...). owner nullptr: the
-// application's active window.
+// of the button pressed (mrOk, mrCancel, mrYes, ...). It belongs to
+// DialogOwner(owner) and shows on top of it.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption,
                MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None);
-// The plain message: the application's name as caption, an OK button, no icon.
+// The plain message: the application's title as caption, an OK button, no icon.
 void ShowMessage(const QString& text);
 
 // Asks for a text: true on OK with value holding the answer; false on Cancel
@@ -30,7 +50,7 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText);
 
 // The application's exception box: the message (a full stop added when it ends
-// in a letter or digit) under the application's name with an error icon. The
+// in a letter or digit) under the application's title with an error icon. The
 // program goes on afterwards.
 void ShowException(const QString& message);
 void ShowException(const std::exception& error);
@@ -49,7 +69,7 @@ public:
     QString FileName;   // the chosen path after Execute
     QString Title;
     QString InitialDir;
-    // True when a file was chosen. owner nullptr: the active window.
+    // True when a file was chosen. The dialog belongs to DialogOwner(owner).
     bool Execute(QWidget* owner = nullptr);
 
 protected:
@@ -75,7 +95,9 @@ QStringList NameFilters(const QString& filter);
 int FilterIndexOf(const QString& filter, const QString& fileName);
 
 // What the functions above ask of the person at the screen. The default shows
-// real Qt dialogs; tests install a recorder (platform/qt/TestDriver.h).
+// real Qt dialogs, each on top of the window it belongs to (a dialog of a
+// window that stays on top stays on top too); tests install a recorder
+// (platform/qt/TestDriver.h). The owner passed is already DialogOwner's.
 class DialogHook {
 public:
     virtual ~DialogHook() = default;

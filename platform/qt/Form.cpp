@@ -4,9 +4,15 @@
 #include "platform/qt/StringGrid.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -14,6 +20,12 @@ namespace {
 ModalHook& CurrentModalHook() {
     static ModalHook hook;
     return hook;
+}
+
+// The forms shown modally, innermost last.
+std::vector<QPointer<TForm>>& ModalForms() {
+    static std::vector<QPointer<TForm>> forms;
+    return forms;
 }
 
 }  // namespace
@@ -94,11 +106,16 @@ int TForm::ShowModal() {
     if (inModal_) return mrNone;
     modalResult_ = mrNone;
     inModal_ = true;
+    ModalForms().push_back(this);
     if (ModalHook hook = CurrentModalHook()) {
+        // Shown as for the user, but the script acts instead of a modal loop.
         driven_ = true;
         FireShow();
+        PlaceOnScreen();
+        show();
         hook(*this);
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        hide();
         driven_ = false;
         showFired_ = false;
     } else {
@@ -106,13 +123,32 @@ int TForm::ShowModal() {
         exec();
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
     }
+    auto& forms = ModalForms();
+    forms.erase(std::remove(forms.begin(), forms.end(), QPointer<TForm>(this)), forms.end());
     inModal_ = false;
     if (OnClose) Guard(OnClose);
     return modalResult_;
 }
 
+bool TForm::ExitFocusedControl(const QWidget* pressed) {
+    QWidget* focused = focusWidget();
+    if (!focused || focused == pressed) return true;
+    const int shown = MessagesShown();
+    // The focus stays where it is; the control is told it is being left, so
+    // its exit check (and Qt's own end of editing) runs.
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(focused, &leave);
+    return MessagesShown() == shown;
+}
+
 void TForm::Show() {
     if (!isVisible()) PlaceOnScreen();
+    show();
+}
+
+void TForm::ShowAt(const QPoint& frameTopLeft) {
+    position_ = FormPosition::Designed;
+    move(frameTopLeft);
     show();
 }
 
@@ -154,6 +190,14 @@ void TForm::closeEvent(QCloseEvent* event) {
     }
     if (OnClose) Guard(OnClose);
     event->accept();
+}
+
+TForm* ModalForm() {
+    const auto& forms = ModalForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        if (*it) return *it;
+    }
+    return nullptr;
 }
 
 TForm* ParentForm(QWidget* widget) {
@@ -202,8 +246,9 @@ void TButton::SetKind(ButtonKind kind, const QString& caption) {
 }
 
 void TButton::Pressed() {
-    if (OnClick) Guard(OnClick);
     TForm* form = ParentForm(this);
+    if (form && !form->ExitFocusedControl(this)) return;
+    if (OnClick) Guard(OnClick);
     if (!form) return;
     if (kind_ == ButtonKind::Close) {
         form->Close();

@@ -60,6 +60,11 @@ public:
     int ShowModal();
     // Shows the form without a modal loop.
     void Show();
+    // Shows the form without a modal loop with its frame's top-left corner at
+    // frameTopLeft. It is placed before it shows, so the window system puts
+    // the frame there; moved once shown, a window can land off by its title
+    // bar, its frame not being known at once.
+    void ShowAt(const QPoint& frameTopLeft);
     // Closes the form: a modal form with mrCancel unless a result is set.
     void Close();
 
@@ -68,6 +73,14 @@ public:
     void SetModalResult(int result);
     // True while the form is shown modally (by exec() or by the test driver).
     bool InModalLoop() const { return inModal_; }
+
+    // What the focus leaving the control that has it in this form does, run
+    // when `pressed` is pressed without taking the focus (Enter on the default
+    // button, a script): the control's exit check runs first, as it does when
+    // the button is clicked with the mouse. False when the check refused what
+    // was typed (it showed a message or an error): the press then goes no
+    // further and the dialog stays open with the box as the check left it.
+    bool ExitFocusedControl(const QWidget* pressed);
 
     // Window settings as the designs give them.
     void SetClientSize(int width, int height);
@@ -108,9 +121,10 @@ private:
 // Kinds of buttons with a glyph, as the old bitmap buttons had them.
 enum class ButtonKind { Custom, OK, Cancel, Abort, Close };
 
-// A push button that may carry a modal result: pressing it first runs OnClick,
-// then gives its form the modal result (when not mrNone). A Close button closes
-// its form.
+// A push button that may carry a modal result: pressing it first lets the box
+// that has the focus run its exit check (see TForm::ExitFocusedControl), then
+// runs OnClick, then gives its form the modal result (when not mrNone). A
+// Close button closes its form.
 class TButton : public QPushButton {
     Q_OBJECT
 public:
@@ -129,10 +143,14 @@ private:
 // The form that holds widget (nullptr when none).
 TForm* ParentForm(QWidget* widget);
 
-// Test hook: while installed, ShowModal does not run a modal loop but hands the
-// form to the hook, which fills controls and presses buttons; ShowModal then
-// returns the form's modal result, or mrCancel when none was set (as when the
-// window is closed). nullptr restores the real modal loop.
+// The innermost form shown modally right now (by its modal loop or by the
+// test driver); nullptr when none is.
+TForm* ModalForm();
+
+// Test hook: while installed, ShowModal shows the form without a modal loop and
+// hands it to the hook, which types into controls and presses buttons or keys;
+// ShowModal then hides the form and returns its modal result, or mrCancel when
+// none was set (as when the window is closed). nullptr restores the real modal loop.
 using ModalHook = std::function<void(TForm& form)>;
 void SetModalHook(ModalHook hook);
 

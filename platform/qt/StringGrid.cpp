@@ -1,9 +1,16 @@
 #include "platform/qt/StringGrid.h"
 
+#include "platform/core/Conversions.h"
+
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -22,6 +29,19 @@ public:
         return editor;
     }
 
+    // The whole text of a cell whose number is shown shortened.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() == QEvent::ToolTip) {
+            const QString whole = index.data(Qt::DisplayRole).toString();
+            if (grid_->ShownText(index.column(), index.row() + grid_->fixedRows_) != whole) {
+                QToolTip::showText(event->globalPos(), whole, view);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -29,6 +49,9 @@ protected:
             option->backgroundBrush = grid_->palette().button();
             option->state &= ~QStyle::State_Selected;
         }
+        // Painting: a number too wide for its cell keeps its size (exponent)
+        // and loses digits, rather than being cut off.
+        if (option->rect.width() > 0) option->text = grid_->FitToCell(option->text, option->rect.width(), option->font);
     }
 
 private:
@@ -88,6 +111,30 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
 
 void TStringGrid::SetRowTexts(int row, const QStringList& texts) {
     for (int c = 0; c < texts.size(); ++c) SetCell(c, row, texts[c]);
+}
+
+QString TStringGrid::ShownText(int col, int row) const {
+    const QString text = Cell(col, row);
+    if (row < fixedRows_ || col < 0 || col >= columnCount()) return text;
+    // The grid line takes a pixel of the column.
+    return FitToCell(text, columnWidth(col) - (showGrid() ? 1 : 0), font());
+}
+
+QString TStringGrid::FitToCell(const QString& text, int cellWidth, const QFont& font) const {
+    // The item view leaves a text margin on either side and cuts a text whose
+    // natural (fractional) width exceeds the rest.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const qreal room = cellWidth - 2 * margin;
+    const QFontMetricsF fm(font);
+    return FitNumber(text, [&](const QString& t) { return fm.horizontalAdvance(t) <= room; });
+}
+
+int TStringGrid::ClientWidth() const {
+    int width = contentsRect().width();
+    const bool scrollBar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                           (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalScrollBar()->isVisible());
+    if (scrollBar) width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return width;
 }
 
 int TStringGrid::Row() const {
@@ -173,6 +220,61 @@ void TStringGrid::MoveColumn(int from, int to) {
     for (int c = 0; c < columnCount(); ++c) {
         for (int r = 0; r < RowCount(); ++r) SetCell(c, r, columns[c][r]);
     }
+}
+
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// v in the general format with `digits` significant digits: fixed notation
+// when `fixed`, else scientific with the exponent as the general format writes
+// it (E, a minus sign only, no leading zeros).
+QString GeneralText(double v, int digits, bool fixed) {
+    std::string t;
+    if (fixed) {
+        const int lead = v == 0 ? 1 : int(std::floor(std::log10(std::abs(v)))) + 1;
+        t = CFormat("%.*f", std::max(digits - lead, 0), v);
+        if (t.find('.') != std::string::npos) {
+            t.erase(t.find_last_not_of('0') + 1);
+            if (t.back() == '.') t.pop_back();
+        }
+        if (t == "-0") t = "0";
+        return QString::fromStdString(t);
+    }
+    t = CFormat("%.*E", digits - 1, v);
+    const std::size_t e = t.find('E');
+    std::string mantissa = t.substr(0, e);
+    if (mantissa.find('.') != std::string::npos) {
+        mantissa.erase(mantissa.find_last_not_of('0') + 1);
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    const int exponent = std::stoi(t.substr(e + 1));
+    return QString::fromStdString(mantissa + "E" + std::to_string(exponent));
+}
+
+}  // namespace
+
+QString FitNumber(const QString& text, const std::function<bool(const QString&)>& fits) {
+    if (fits(text)) return text;
+    double v = 0;
+    try {
+        v = StrToFloat(text.toStdString());
+    } catch (const EConvertError&) {
+        return text;
+    }
+    // Fixed notation as long as the digits before the point are all kept.
+    const bool scientific = text.contains(QLatin1Char('E'), Qt::CaseInsensitive);
+    const int lead = v == 0 ? 1 : int(std::floor(std::log10(std::abs(v)))) + 1;
+    QString shortest = text;
+    for (int digits = 15; digits >= 1; --digits) {
+        const bool fixed = !scientific && digits >= lead;
+        const QString candidate = GeneralText(v, digits, fixed);
+        if (candidate.size() >= text.size() && digits > 1) continue;
+        shortest = candidate;
+        if (fits(candidate)) return candidate;
+    }
+    return shortest;
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace platform {
 
 struct GridOptions {
@@ -34,6 +36,11 @@ public:
 
     // The text at (column, row); "" outside the grid.
     QString Cell(int col, int row) const;
+    // What the cell shows at its column's width: its text, or for a number too
+    // wide for the column, the number with as many significant digits as fit
+    // and its exponent kept ("9.51865144833312E-6" may show as "9.5186514E-6").
+    // Cell() keeps the whole text, and so does the cell's tool tip.
+    QString ShownText(int col, int row) const;
     // Writes a cell; outside the grid nothing happens.
     void SetCell(int col, int row, const QString& text);
     // Writes texts into a row from column 0 on.
@@ -44,6 +51,9 @@ public:
     int Col() const;
     void SetCurrent(int col, int row);
 
+    // The width the columns have to share: the grid less its frame and, when
+    // it is shown or always on, the vertical scroll bar.
+    int ClientWidth() const;
     void SetDefaultColWidth(int width);
     int DefaultColWidth() const { return defaultColWidth_; }
     void SetColWidth(int col, int width);
@@ -60,6 +70,8 @@ public:
 
 private:
     friend class FixedCellDelegate;
+    // What a cell `cellWidth` wide shows of text in font.
+    QString FitToCell(const QString& text, int cellWidth, const QFont& font) const;
     void MoveColumn(int from, int to);
     void ApplyEditTriggers();
 
@@ -69,5 +81,12 @@ private:
     GridOptions options_;
     QPointer<QWidget> editor_;
 };
+
+// A number text shortened to the most significant digits that `fits` accepts,
+// in the general format (no trailing zeros; scientific notation keeps its
+// exponent, and a fixed-notation number too long even without its decimals
+// turns scientific); the text itself when it fits or is no number, the
+// shortest form when nothing fits.
+QString FitNumber(const QString& text, const std::function<bool(const QString&)>& fits);
 
 }  // namespace platform

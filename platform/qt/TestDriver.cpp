@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace platform {
@@ -35,19 +36,54 @@ bool Press(QAbstractButton* button) {
 }
 
 void Enter(QWidget* control) {
-    QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(control, &event);
+    QWidget* previous = control->window()->focusWidget();
+    if (previous == control) return;
+    if (previous) Leave(previous);
+    control->setFocus(Qt::TabFocusReason);
+    // Qt tells a control of the active window itself; in a window that is not
+    // active the focus only moves, so the control is told here.
+    if (!control->hasFocus()) {
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(control, &event);
+    }
 }
 
 void Leave(QWidget* control) {
+    if (control->hasFocus()) {
+        control->clearFocus();  // Qt tells the control
+        return;
+    }
     QFocusEvent event(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(control, &event);
+    control->clearFocus();
 }
 
 void Fill(QLineEdit* edit, const QString& text) {
     Enter(edit);
     edit->setText(text);
     Leave(edit);
+}
+
+void PressKey(QWidget* control, int key, Qt::KeyboardModifiers modifiers) {
+    QString text;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(control, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(control, &release);
+}
+
+void Type(QLineEdit* edit, const QString& text) {
+    Enter(edit);
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(edit, &selectAll);
+    for (const QChar c : text) {
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &release);
+    }
 }
 
 DialogRecorder::DialogRecorder() { SetDialogHook(this); }
@@ -73,6 +109,7 @@ QStringList DialogRecorder::Shown() const {
 int DialogRecorder::Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons,
                             MsgIcon icon) {
     records.push_back({Kind::Message, caption, text, QString(), buttons, icon, owner});
+    if (showBoxes) return DialogHook::Message(owner, text, caption, buttons, icon);
     if (!messageAnswers.empty()) {
         int answer = messageAnswers.front();
         messageAnswers.pop_front();
@@ -99,6 +136,7 @@ bool DialogRecorder::Input(const QString& caption, const QString& prompt, QStrin
 
 void DialogRecorder::Exception(const QString& message) {
     records.push_back({Kind::Exception, QString(), message, QString(), MsgButtons::OK, MsgIcon::Error, nullptr});
+    if (showBoxes) DialogHook::Exception(message);
 }
 
 QString DialogRecorder::File(QWidget* owner, bool save, const QString& title, const QString& filter,

@@ -6,8 +6,8 @@
 //
 //   platform::ModalDriver driver;
 //   driver.ThenAs<TPulseSetForm>([](TPulseSetForm& f) {
-//       platform::Fill(f.MinI, "abc");         // enter, type, leave: MinIExit runs
-//       platform::Press(f.Button1);            // closes with mrOk
+//       platform::Type(f.iQ, "10");            // into the pulse-count box
+//       platform::PressKey(f.iQ, Qt::Key_Return);   // the default button: mrOk
 //   });
 //   platform::DialogRecorder dialogs;          // message boxes are recorded, answered OK
 //   int result = form->ShowModal();            // returns mrOk without waiting
@@ -57,13 +57,24 @@ private:
     std::deque<Script> scripts_;
 };
 
-// As the user does it. Press refuses (false) a button that is hidden or disabled.
+// As the user does it. Press refuses (false) a button that is hidden or
+// disabled; a button pressed while a box has the focus lets the box run its
+// exit check first, as a mouse click does.
 bool Press(QAbstractButton* button);
-// Focus moving into / out of a control: its enter / exit handlers run.
+// The focus moving into a control (the control that had its window's focus is
+// left first) / out of it: their enter and exit handlers run. A control that
+// has the focus already is not entered again.
 void Enter(QWidget* control);
 void Leave(QWidget* control);
 // Enters the box, replaces its text, leaves it.
 void Fill(QLineEdit* edit, const QString& text);
+// Enters the box, selects all of it and types `text` key by key; the focus
+// stays in the box.
+void Type(QLineEdit* edit, const QString& text);
+// A key pressed and released in the control, e.g. Qt::Key_Return: a key the
+// control does not take goes on to its window (Enter presses the dialog's
+// default button).
+void PressKey(QWidget* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 class DialogRecorder : public DialogHook {
 public:
@@ -85,6 +96,9 @@ public:
     DialogRecorder& operator=(const DialogRecorder&) = delete;
 
     std::vector<Record> records;
+    // When set, message and exception boxes are really shown (and recorded),
+    // for a test that answers them itself; the other dialogs stay recorded.
+    bool showBoxes = false;
     // Answers, taken in order. Message boxes: a modal result (when none is
     // queued, the first button's). Input boxes: a text for OK or nullopt for
     // Cancel (when none is queued, OK with the default). File dialogs: a path,

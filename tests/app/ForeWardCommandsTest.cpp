@@ -15,9 +15,12 @@
 #include "MainWindowFixture.h"
 #include "shell/SetupCompare.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -169,8 +172,8 @@ TEST_F(MainWindowTest, PulseCommandSetsTheCurrentSeries) {
         const zelt::SoundingSetup before = window->Setup;
         platform::ModalDriver driver;
         driver.ThenAs<TPulseSetForm>([&](TPulseSetForm& f) {
-            f.IQUD->SetPosition(c.count);
-            f.IMode->SetItemIndex(c.mode);
+            platform::Type(f.iQ, QString::number(c.count));
+            f.IMode->Button(c.mode)->click();
             platform::Fill(f.MinI, c.min);
             platform::Fill(f.MaxI, c.max);
             platform::Press(f.Button1);
@@ -197,6 +200,178 @@ TEST_F(MainWindowTest, PulseCommandSetsTheCurrentSeries) {
     driver.ThenAs<TPulseSetForm>([](TPulseSetForm& f) { platform::Press(f.Button2); });
     window->ResetPulseParameter1->trigger();
     EXPECT_TRUE(SameSetup(window->Setup, before));
+}
+
+// The pulse count the command uses is what the count box shows, however the
+// dialog was closed: Enter in the box, OK, or OK after the box was left. A
+// count the set-up cannot take is refused with its message, a text that is
+// no count with the conversion error; the set-up then stays as it was. A
+// current box whose check refuses its text on Enter keeps the dialog open.
+TEST_F(MainWindowTest, PulseCountIsWhatTheBoxShows) {
+    struct Case {
+        const char* name;
+        std::function<void(TPulseSetForm&)> act;
+        int pulses;  // 0: refused, the set-up unchanged
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"10 and Enter",
+         [](TPulseSetForm& f) {
+             platform::Type(f.iQ, "10");
+             platform::PressKey(f.iQ, Qt::Key_Return);
+         },
+         10, {}},
+        {"7, box left, OK",
+         [](TPulseSetForm& f) {
+             platform::Type(f.iQ, "7");
+             platform::Enter(f.MaxI);
+             platform::Press(f.Button1);
+         },
+         7, {}},
+        {"150 and OK",
+         [](TPulseSetForm& f) {
+             platform::Type(f.iQ, "150");
+             platform::Press(f.Button1);
+         },
+         0, {"The number of pulses must be from 1 to 100!"}},
+        {"0 and Enter",
+         [](TPulseSetForm& f) {
+             platform::Type(f.iQ, "0");
+             platform::PressKey(f.iQ, Qt::Key_Enter);
+         },
+         0, {"The number of pulses must be from 1 to 100!"}},
+        {"no count",
+         [](TPulseSetForm& f) {
+             platform::Type(f.iQ, "ten");
+             platform::Press(f.Button1);
+         },
+         0, {"'ten' is not a valid integer value."}},
+        {"abc in MinI and Enter: checked, the dialog stays; Enter again closes",
+         [](TPulseSetForm& f) {
+             platform::Type(f.iQ, "5");
+             platform::Type(f.MinI, "abc");
+             platform::PressKey(f.MinI, Qt::Key_Return);
+             EXPECT_EQ(f.ModalResult(), platform::mrNone);
+             EXPECT_TRUE(f.isVisible());
+             EXPECT_EQ(f.MinI->text(), "3");
+             platform::PressKey(f.MinI, Qt::Key_Return);
+             EXPECT_EQ(f.ModalResult(), platform::mrOk);
+         },
+         5, {"Invalid current Value!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.records.clear();
+        const zelt::SoundingSetup before = window->Setup;
+        platform::ModalDriver driver;
+        driver.ThenAs<TPulseSetForm>(c.act);
+        window->ResetPulseParameter1->trigger();
+        ASSERT_TRUE(driver.AllRun());
+        EXPECT_EQ(dialogs.Shown(), c.shown);
+        const zelt::SoundingSetup& s = window->Setup;
+        if (c.pulses == 0) {
+            EXPECT_TRUE(SameSetup(s, before));
+            continue;
+        }
+        ASSERT_EQ(s.PulseCount, c.pulses);
+        EXPECT_EQ(s.Current.front(), 3);
+        EXPECT_NEAR(s.Current.back(), 200, 1e-12 * 200);
+    }
+}
+
+// The new-model dialog's count boxes take effect on Enter and on leaving the
+// box: the grid gets the rows of the typed count before the dialog checks
+// them, and the model gets that many layers.
+TEST_F(MainWindowTest, NewModelCountTakesEffectOnEnter) {
+    struct Case {
+        const char* name;
+        std::function<void(TNewForm&)> act;
+        int nRes, nWater;  // 0: cancelled, the set-up unchanged
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"1 typed into a count of 3, Enter",
+         [](TNewForm& f) {
+             f.RN->ClickUp();
+             f.RN->ClickUp();
+             EXPECT_EQ(f.RH->RowCount(), 4);
+             platform::Type(f.Edit1, "1");
+             platform::PressKey(f.Edit1, Qt::Key_Return);
+             EXPECT_EQ(f.RH->RowCount(), 2);
+         },
+         1, 1, {}},
+        {"4 water layers, Enter",
+         [](TNewForm& f) {
+             platform::Type(f.Edit2, "4");
+             platform::PressKey(f.Edit2, Qt::Key_Return);
+             EXPECT_EQ(f.WH->RowCount(), 5);
+         },
+         1, 4, {}},
+        {"2 typed, box left, a value typed in the new row, OK",
+         [](TNewForm& f) {
+             platform::Type(f.Edit1, "2");
+             platform::Enter(f.LOOPR);
+             EXPECT_EQ(f.RH->RowCount(), 3);
+             f.RH->SetCell(1, 2, "30");
+             platform::Press(f.Button1);
+         },
+         2, 1, {}},
+        {"200 typed, Enter: refused, the dialog stays",
+         [](TNewForm& f) {
+             platform::Type(f.Edit1, "200");
+             platform::PressKey(f.Edit1, Qt::Key_Return);
+             EXPECT_EQ(f.ModalResult(), platform::mrNone);
+             EXPECT_TRUE(f.isVisible());
+         },
+         0, 0, {"电阻率模型层数应为 1 到 100 之间的整数."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.records.clear();
+        const zelt::SoundingSetup before = window->Setup;
+        platform::ModalDriver driver;
+        driver.ThenAs<TNewForm>(c.act);
+        window->ToolButton3->defaultAction()->trigger();
+        ASSERT_TRUE(driver.AllRun());
+        EXPECT_EQ(dialogs.Shown(), c.shown);
+        const zelt::KorBase& m = window->Setup.Model;
+        if (c.nRes == 0) {
+            EXPECT_TRUE(SameSetup(window->Setup, before));
+            continue;
+        }
+        EXPECT_EQ(m.nRes, c.nRes);
+        EXPECT_EQ(m.nWater, c.nWater);
+        EXPECT_EQ(m.rho[c.nRes - 1], c.nRes == 2 ? 30 : 100);
+        EXPECT_EQ(m.water[c.nWater - 1], 0.2);
+    }
+}
+
+// A model of 20 resistivity layers, made as the user makes it, then computed:
+// the phase chart's description keeps its heading and counts the layer lines
+// it has no room for, and the plot keeps two thirds of the chart.
+TEST_F(MainWindowTest, TwentyLayerModelLeavesThePhasePlotItsRoom) {
+    platform::ModalDriver driver;
+    driver.ThenAs<TNewForm>([](TNewForm& f) {
+        platform::Type(f.Edit1, "20");
+        platform::PressKey(f.Edit1, Qt::Key_Return);
+    });
+    window->ToolButton3->defaultAction()->trigger();
+    ASSERT_EQ(window->Setup.Model.nRes, 20);
+    window->CalculateE0->trigger();
+    QCoreApplication::processEvents();
+    platform::TChart* chart = window->FIChart;
+    const QStringList foot = chart->Foot();
+    ASSERT_EQ(foot.size(), 23);
+    EXPECT_EQ(foot[2], "Resist Layer has20 layers");
+    EXPECT_EQ(foot[22], "20 100 100");
+    const platform::FootLayout layout = chart->FootArrangement();
+    const double height = chart->chart()->size().height();
+    EXPECT_LE(layout.area.height(), height / 3);
+    EXPECT_LE(layout.contentWidth, layout.area.width());
+    EXPECT_GT(layout.shown, 0);
+    EXPECT_GE(chart->chart()->plotArea().height(), height / 3);
+    // The amplitude chart, which has no description, is as tall as before.
+    EXPECT_TRUE(window->E0Chart->Foot().isEmpty());
 }
 
 // New model takes the dialog's model and loop, and makes 20 pulses from 3 A
@@ -266,11 +441,22 @@ TEST_F(MainWindowTest, LayerTablesShowAndTakeTheLayers) {
         EXPECT_FALSE(f.Load->isVisibleTo(&f));
         EXPECT_EQ(f.ResOrWater->text(), "WaterLayerNumber:");
         EXPECT_EQ(f.LayerLimit(), MaxWaterLayers);
-        EXPECT_EQ(f.StringGrid1->ColCount(), 4);
-        EXPECT_EQ(f.StringGrid1->DefaultColWidth(), int(f.StringGrid1->width() * 0.99 / 4));
-        EXPECT_EQ(RowTexts(f.StringGrid1, 0), (QStringList{"", "Water", "Depth", "Thick"}));
-        EXPECT_EQ(RowTexts(f.StringGrid1, 1), (QStringList{"1", "0.3", "20", "10"}));
-        f.StringGrid1->SetRowTexts(1, {"1", "0.15", "25", "5"});
+        platform::TStringGrid* grid = f.StringGrid1;
+        EXPECT_EQ(grid->ColCount(), 4);
+        EXPECT_EQ(RowTexts(grid, 0), (QStringList{"", "Water", "Depth", "Thick"}));
+        EXPECT_EQ(RowTexts(grid, 1), (QStringList{"1", "0.3", "20", "10"}));
+        // The four columns fit beside the scroll bar: editing "Thick" scrolls
+        // nothing, the layer numbers stay in view.
+        QCoreApplication::processEvents();
+        EXPECT_LE(4 * grid->DefaultColWidth(), grid->viewport()->width());
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        grid->setFocus();
+        grid->SetCurrent(3, 1);
+        grid->editItem(grid->item(0, 3));
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(grid->item(0, 0))));
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(grid->item(0, 3))));
+        grid->SetRowTexts(1, {"1", "0.15", "25", "5"});
         platform::Press(f.BitBtn1);
     });
     window->ChageWater->trigger();

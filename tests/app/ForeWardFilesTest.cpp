@@ -1,6 +1,7 @@
 // The main window's open and save commands: the filter entry chosen decides
 // which file is read or written, and only sounding data redraws the charts.
 #include "shell/FileFixtures.h"
+#include "shell/SetupCompare.h"
 #include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,43 @@ TEST_F(MainWindowTest, OpenReadsTheChosenKindOfFile) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], "model data(*.mod)|*.mod|Surface NMR data(*.MRS)|*.mrs|Text File(*.txt)|*.txt");
     EXPECT_TRUE(dialogs.Shown().isEmpty());
+}
+
+// Sounding data holding values that single precision cannot hold are refused,
+// each file with its own message, and nothing changes; values at its edge are
+// taken, and the model file saved from them opens again without a word.
+TEST_F(MainWindowTest, WhatOpensCanBeSavedAndOpenedAgain) {
+    const auto write = [this](const char* base, const char* pulseLength, const char* layer) {
+        std::ofstream(Path(std::string(base) + ".mrs"), std::ios::binary)
+            << zelt_test::kTitle << "\n" << zelt_test::kControlPurpose << "\n1\nW1 50000 60 " << pulseLength
+            << " 1 100 0 0 0\n";
+        std::ofstream(Path(std::string(base) + ".ves"), std::ios::binary)
+            << zelt_test::kTitle << "\n" << zelt_test::kNmrPurpose
+            << "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n"
+            << "2\n120  250\n240  400\n0\n1\n" << layer << "  0.3\nEND OF VES FILE\n";
+    };
+    write("beyond", "1e39", "1e39");
+    write("edge", "3.4e38", "3.4e38");
+
+    const zelt::SoundingSetup before = window->Setup;
+    dialogs.fileAnswers = {In(dir_, "beyond.mrs")};
+    window->Open->trigger();
+    EXPECT_EQ(dialogs.Shown(), (QStringList{"打开数据文件失败!\n文件数据格式不一致.", "数据格式错误."}));
+    EXPECT_TRUE(zelt_test::SameSetup(window->Setup, before));
+
+    dialogs.records.clear();
+    dialogs.fileAnswers = {In(dir_, "edge.mrs"), In(dir_, "edge.mod"), In(dir_, "edge.mod")};
+    window->Open->trigger();
+    const zelt::SoundingSetup opened = window->Setup;
+    ASSERT_EQ(opened.PulseCount, 2);
+    EXPECT_EQ(opened.Model.thick[0], double(3.4e38f));
+    window->SaveData->trigger();
+    window->Open->trigger();
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+    const zelt::SoundingSetup& again = window->Setup;
+    ASSERT_EQ(again.PulseCount, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(again.PulseMoment(i), opened.PulseMoment(i), 1e-5 * opened.PulseMoment(i));
+    EXPECT_NEAR(again.Model.thick[0], 3.4e38, 1e-5 * 3.4e38);
 }
 
 // The grid converter opens text files (entry 3), and the entry stays for the next Open.

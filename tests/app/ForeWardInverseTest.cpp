@@ -18,8 +18,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -290,21 +292,25 @@ TEST_F(InverseCommandsTest, OwnOccamFitsNoiseFreeDataAndWritesItsFiles) {
     const auto profile = Table("water.txt", 3);
     ASSERT_EQ(profile.size(), 50u);
     EXPECT_EQ(ReadLines("water.txt")[0], "dz        z        Wc");
-    double water = 0.0, moment = 0.0;
+    double shallow = 0.0, upper = 0.0;
+    int peak = 0;
     for (int k = 0; k < 50; ++k) {
         EXPECT_EQ(profile[k][0], 2.0);
         EXPECT_EQ(profile[k][1], 2.0 * k);
         EXPECT_GE(profile[k][2], 0.0);
         EXPECT_LE(profile[k][2], 1.0);
-        water += profile[k][0] * profile[k][2];
-        moment += profile[k][0] * profile[k][2] * (profile[k][1] + 1.0);
+        if (k < 8) shallow += profile[k][0] * profile[k][2];  // above 16 m
+        if (k < 20) upper += profile[k][0] * profile[k][2];   // above 40 m
+        if (profile[k][2] > profile[peak][2]) peak = k;
     }
-    // The water is found around the layer's depth (20 m to 30 m). The engine's
-    // single-precision driver stalls within its five iterations, spreading it
-    // over a wider range than the truth: the total comes out some 30 % high.
-    EXPECT_NEAR(water, kTrueWater, 0.5 * kTrueWater);
-    EXPECT_GT(moment / water, 20.0);
-    EXPECT_LT(moment / water, 35.0);
+    // The water is found in the layer (20 m to 30 m), smoothed over its
+    // neighbours: the most water in a layer of it, its 3 m above 40 m, next to
+    // none above 16 m. Pulses of at most 2400 A·ms barely see below 40 m, so
+    // what the smooth model puts there is not judged.
+    EXPECT_GE(profile[peak][1], 20.0);
+    EXPECT_LT(profile[peak][1], 30.0);
+    EXPECT_NEAR(upper, kTrueWater, 0.25 * kTrueWater);
+    EXPECT_LT(shallow, 0.1 * kTrueWater);
 
     // "compEo.txt": each pulse's moment, observation and fit.
     const auto lines = ReadLines("compEo.txt");
@@ -452,22 +458,30 @@ TEST_F(InverseCommandsTest, ProgressWindowWhileTheEngineWorks) {
 
 // ---- Failures that change nothing ----------------------------------------------
 
-// A missing library or routine: the binding's message, once, and nothing else.
+// A missing library or routine: the binding's message, once, and the set-up
+// and charts as they were. The files are not all as they were: the
+// free-space inversion and the search write the matrix they hand to the
+// library ("A.TXT", "AT.TXT") before they bind it, the forward model writes
+// "Re[A].TXT" when it computes E0 (the free-space commands, which compute the
+// model's E0 first; the library Occam, whose start model sets E0), and every
+// forward model writes "EoFromC.txt" when it is deleted. No result is written.
 TEST_F(InverseCommandsTest, MissingLibraryShowsTheMessageAndChangesNothing) {
     window->CalculateE0->trigger();
     RunFreeSpace(1);
     struct Command {
         const char* name;
         std::function<void()> run;
+        std::set<std::string> files;  // what the failed run leaves
     };
     const Command commands[] = {
-        {"free space", [&] { RunFreeSpace(1); }},
-        {"search", [&] { RunSearch(1); }},
-        {"library Occam", [&] { window->TestOccam1->trigger(); }},
+        {"free space", [&] { RunFreeSpace(1); }, {"A.TXT", "AT.TXT", "Re[A].TXT", "EoFromC.txt"}},
+        {"search", [&] { RunSearch(1); }, {"A.TXT", "AT.TXT", "Re[A].TXT", "EoFromC.txt"}},
+        {"library Occam", [&] { window->TestOccam1->trigger(); }, {"Re[A].TXT", "EoFromC.txt"}},
     };
     for (const zelt_test::BindingFailure& failure : zelt_test::kBindingFailures) {
         for (const Command& command : commands) {
             SCOPED_TRACE(std::string(command.name) + " " + failure.message);
+            for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove(entry.path());
             const zelt_test::ScopedBindingTarget target(failure.library, failure.routine);
             const zelt::SoundingSetup setup = Sounding();
             const Charts charts = Snapshot();
@@ -476,7 +490,11 @@ TEST_F(InverseCommandsTest, MissingLibraryShowsTheMessageAndChangesNothing) {
             EXPECT_EQ(dialogs.Shown(), QStringList{QString::fromUtf8(failure.message)});
             EXPECT_TRUE(SameSetup(Sounding(), setup));
             EXPECT_TRUE(Snapshot() == charts);
-            EXPECT_FALSE(Exists("WC.txt"));
+            std::set<std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+                files.insert(entry.path().filename().string());
+            }
+            EXPECT_EQ(files, command.files);
         }
     }
 }
@@ -528,6 +546,62 @@ TEST_F(InverseCommandsTest, RefusedSoundingsChangeNothing) {
     EXPECT_TRUE(driver.shown.isEmpty());
     EXPECT_FALSE(Exists("water.txt"));
     EXPECT_FALSE(Exists("compEo.txt"));
+}
+
+// A sounding the engine cannot compute: a resistivity whose conductivity is
+// no finite number, or an infinite field, whose loop field is no number.
+// Calculate E0(q) and every inversion command show the engine's reason and
+// change nothing.
+TEST_F(InverseCommandsTest, SoundingsTheEngineCannotComputeShowItsReason) {
+    UseSyntheticSounding();
+    Sounding().NoiseLevel = 0.0;
+    const zelt::SoundingSetup computed = Sounding();
+    struct Case {
+        const char* what;
+        std::function<void(zelt::SoundingSetup&)> spoil;
+        QString reason;      // the start of the engine's text
+        QString ownOccam;    // the start of the text the own Occam's survey or layers get
+    };
+    const Case cases[] = {
+        {"resistivity of 1e-310 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 1e-310; },
+         "The resistivity of layer 1 is too small: its conductivity is not a finite number.",
+         // single precision makes it 0
+         "The resistivity of layer 1 must be a positive number."},
+        {"infinite field", [](zelt::SoundingSetup& s) { s.B0 = INFINITY; },
+         "The loop field is not a finite number at a radius of ",
+         "The survey needs a positive pulse length and a finite field and inclination."},
+    };
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+        bool own;
+    };
+    const Command commands[] = {
+        {"Calculate E0(q)", [&] { window->CalculateE0->trigger(); }, false},
+        {"free space", [&] { RunFreeSpace(0); }, false},
+        {"search", [&] { RunSearch(0); }, false},
+        {"own Occam", [&] { RunOwnOccam(); }, true},
+        {"library Occam", [&] { window->TestOccam1->trigger(); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(c.what) + ", " + command.name);
+            Sounding() = computed;
+            c.spoil(Sounding());
+            const zelt::SoundingSetup setup = Sounding();
+            const Charts charts = Snapshot();
+            dialogs.records.clear();
+            command.run();
+            const QStringList shown = dialogs.Shown();
+            ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+            EXPECT_TRUE(shown[0].startsWith(command.own ? c.ownOccam : c.reason)) << shown[0].toStdString();
+            EXPECT_TRUE(SameSetup(Sounding(), setup));
+            EXPECT_TRUE(Snapshot() == charts);
+        }
+    }
+    for (const char* file : {"water.txt", "compEo.txt", "WC.txt", "WC_Free.txt", "Gama.TXT"}) {
+        EXPECT_FALSE(Exists(file)) << file;
+    }
 }
 
 // The own Occam's survey takes the first pulse length: one of zero is refused

@@ -4,6 +4,7 @@
 #include "app/ForeWard.h"
 
 #include "app/InProce.h"
+#include "app/StartUp.h"
 #include "app/config.h"
 #include "MainWindowFixture.h"
 
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QScatterSeries>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -224,6 +226,45 @@ TEST_F(MainWindowTest, ProgressWindowStaysOnTheScreen) {
     std::unique_ptr<TInCal> progress = window->ShowProgress("In inversing Surface NMR response.");
     EXPECT_TRUE(area.contains(progress->frameGeometry()));
     EXPECT_EQ(progress->Label1->text(), "In inversing Surface NMR response.");
+}
+
+// The progress window is placed before it shows: when it first appears it
+// stands beside the main window, frame level with frame. (Moved once shown, a
+// window lands off by its title bar under a window manager.)
+TEST_F(MainWindowTest, ProgressWindowAppearsBesideTheMainWindow) {
+    TMainForm& w = *window;
+    w.resize(400, 357);
+    w.move(w.screen()->availableGeometry().topLeft() + QPoint(10, 40));
+    QCoreApplication::processEvents();
+    struct ShowWatcher : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            // Where the window system is asked to put the frame.
+            if (event->type() == QEvent::Show && qobject_cast<TInCal*>(watched)) {
+                atShow = static_cast<QWidget*>(watched)->windowHandle()->framePosition();
+            }
+            return false;
+        }
+        QPoint atShow;
+    } watcher;
+    qApp->installEventFilter(&watcher);
+    std::unique_ptr<TInCal> progress = w.ShowProgress();
+    qApp->removeEventFilter(&watcher);
+    EXPECT_EQ(watcher.atShow, w.frameGeometry().topRight() + QPoint(1, 0));
+    EXPECT_EQ(progress->frameGeometry().topLeft(), w.frameGeometry().topRight() + QPoint(1, 0));
+}
+
+// Start-up names the application: its title captions the plain messages and
+// is added to no window's title (Qt adds a display name, when one is set, to
+// every title: none is).
+TEST_F(MainWindowTest, TitlesAreTheCaptionsAsGiven) {
+    NameApplication();
+    EXPECT_EQ(platform::ApplicationTitle(), "Surface NMR System");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    platform::ShowMessage("Done");
+    ASSERT_EQ(dialogs.records.size(), 1u);
+    EXPECT_EQ(dialogs.records[0].caption, "Surface NMR System");
+    EXPECT_EQ(window->windowTitle(), "Surface NMR Modeling...");
+    EXPECT_EQ(window->windowHandle()->title(), "Surface NMR Modeling...");
 }
 
 TEST(ModelDescriptionTest, ListsTheLoopAndEveryResistivityLayer) {

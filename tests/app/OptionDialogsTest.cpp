@@ -1,10 +1,14 @@
 #include "app/AboutZELT.h"
+#include "app/InProce.h"
 #include "app/InvP.h"
 #include "app/OccamModel.h"
 #include "app/SetPulse.h"
 #include "app/ZSection.h"
 #include "app/config.h"
+#include "app/hrhz.h"
 #include "app/inputrange.h"
+#include "app/newmodel.h"
+#include "app/Parameter.h"
 
 #include "platform/qt/TestDriver.h"
 
@@ -12,6 +16,9 @@
 #include <QLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -197,6 +204,41 @@ TEST(AboutZELTTest, FourTabsAndALinkToTheProjectOnly) {
     about.Label3->setText("https://elsewhere.example.com/");   // what the label shows is not what opens
     about.Label3Click();
     EXPECT_EQ(dialogs.Texts(platform::DialogRecorder::Kind::Address), QStringList{ProjectAddress});
+}
+
+// The border icons of every dialog as designed: the progress window, the
+// range dialog and the layer tables have none; the about box may be minimised;
+// the others have their close button only, the sizeable depth-cell dialog a
+// maximise button as well.
+TEST(BorderIconsTest, EveryDialogHasTheIconsOfItsDesign) {
+    struct Case {
+        std::function<platform::TForm*()> make;
+        bool close, minimise, maximise;
+    };
+    const Case cases[] = {
+        {[] { return new TInCal(nullptr); }, false, false, false},
+        {[] { return new TOKBottomDlg(nullptr); }, false, false, false},
+        {[] { return new TParameterForm(nullptr); }, false, false, false},
+        {[] { return new TConfigForm(nullptr); }, true, false, false},
+        {[] { return new TInverseParam(nullptr); }, true, false, false},
+        {[] { return new TPulseSetForm(nullptr); }, true, false, false},
+        {[] { return new TOccamModelForm(nullptr); }, true, false, false},
+        {[] { return new TNewForm(nullptr); }, true, false, false},
+        {[] { return new TAboutZELT(nullptr); }, true, true, false},
+        {[] { return new TSetZForm(nullptr); }, true, false, true},
+        {[] { return new TCalculateHrHzForm(nullptr, 50, zelt::KorBase(), 3, 2000); }, true, false, false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<platform::TForm> form(c.make());
+        SCOPED_TRACE(form->windowTitle().toStdString());
+        const Qt::WindowFlags flags = form->windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.close);
+        EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), c.close);
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
+        EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximise);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -68,9 +69,27 @@ void CheckInside(QWidget* form) {
     }
 }
 
+// Every grid's columns lie beside its vertical scroll bar: nothing to scroll
+// sideways.
+void CheckGridsFit(QWidget* form) {
+    for (auto* grid : form->findChildren<platform::TStringGrid*>()) {
+        if (!grid->isVisibleTo(form)) continue;
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << grid->objectName().toStdString();
+    }
+}
+
 TEST(ScreenshotsTest, EveryDialogFitsItsTexts) {
     const Shot shots[] = {
         {"newmodel", [] { return new TNewForm(nullptr); }},
+        {"newmodel-many-layers",
+         [] {
+             auto* f = new TNewForm(nullptr);
+             for (int i = 1; i < 15; ++i) {
+                 f->RN->ClickUp();
+                 f->WN->ClickUp();
+             }
+             return f;
+         }},
         {"Parameter",
          [] {
              auto* f = new TParameterForm(nullptr);
@@ -141,6 +160,7 @@ TEST(ScreenshotsTest, EveryDialogFitsItsTexts) {
         QApplication::processEvents();
         CheckInside(form.get());
         CheckTextsFit(form.get());
+        CheckGridsFit(form.get());
         const QImage image = form->grab().toImage();
         EXPECT_EQ(image.size(), form->size());
         if (!folder.isEmpty()) {

@@ -1,12 +1,16 @@
 #include "app/hrhz.h"
 
 #include "shell/LoopField.h"
+#include "shell/SoundingSetup.h"
 #include "engine/TEMLoop.h"
 #include "GridTexts.h"
 #include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
 #include "support/TempDirTest.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -258,14 +262,76 @@ TEST_F(HrHzTest, SavedTableHasTheSettingsAndTheRows) {
     EXPECT_TRUE(dialogs.Shown().isEmpty());
 }
 
+// The file dialog and the message belong to the dialog (which stays on top).
 TEST_F(HrHzTest, SaveThatCannotWriteSaysSoAndCancelWritesNothing) {
+    platform::ModalDriver driver;
+    driver.ThenAs<TCalculateHrHzForm>([&](TCalculateHrHzForm& f) {
+        dialogs.fileAnswers = {QString(), QString::fromStdString((dir_ / "missing" / "t.txt").string())};
+        platform::Press(f.BitBtn2);
+        EXPECT_TRUE(dialogs.Shown().isEmpty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir_));
+        platform::Press(f.BitBtn2);
+        EXPECT_EQ(dialogs.Shown(), QStringList{"Can not save data!"});
+        EXPECT_TRUE(platform::Press(f.Exit));
+    });
     TCalculateHrHzForm form(nullptr, 50, TwoLayers(), 3, 2000);
-    dialogs.fileAnswers = {QString(), QString::fromStdString((dir_ / "missing" / "t.txt").string())};
-    platform::Press(form.BitBtn2);
-    EXPECT_TRUE(dialogs.Shown().isEmpty());
-    EXPECT_TRUE(std::filesystem::is_empty(dir_));
-    platform::Press(form.BitBtn2);
-    EXPECT_EQ(dialogs.Shown(), QStringList{"Can not save data!"});
+    form.ShowModal();
+    ASSERT_EQ(dialogs.records.size(), 3u);
+    for (const auto& r : dialogs.records) EXPECT_EQ(r.owner, &form);
+}
+
+// The real message box of a failed save: on top of the stay-on-top dialog
+// (its child, staying on top itself); once answered, Exit closes the dialog.
+TEST_F(HrHzTest, MessageOfAFailedSaveShowsOnTopOfTheDialog) {
+    dialogs.showBoxes = true;
+    dialogs.fileAnswers = {QString::fromStdString((dir_ / "missing" / "t.txt").string())};
+    TCalculateHrHzForm form(nullptr, 50, TwoLayers(), 3, 2000);
+    bool answered = false;
+    QTimer::singleShot(0, &form, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Can not save data!");
+            EXPECT_EQ(box->parentWidget(), &form);
+            EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_TRUE(box->isVisible());
+            box->button(QMessageBox::Ok)->click();
+            answered = true;
+        });
+        form.BitBtn2->click();
+        form.Exit->click();
+    });
+    EXPECT_EQ(form.ShowModal(), platform::mrCancel);
+    EXPECT_TRUE(answered);
+}
+
+// Field values of a few nanoamperes per metre: every cell shows its exponent
+// and as many digits as its column takes (the cell keeps the whole number).
+TEST(HrHzEngineTest, GridShowsEveryValueWithItsExponent) {
+    // The default sounding's loop, current, earth and Larmor frequency.
+    zelt::KorBase model;
+    model.nRes = 1;
+    model.rho[0] = 1e5;
+    model.h[0] = 100;
+    TCalculateHrHzForm form(nullptr, 50, model, 3, 267522000.0 * 5e-5 / (2 * zelt::kPi));
+    form.show();
+    platform::Press(form.BitBtn1);
+    int exponents = 0;
+    for (int r = 1; r <= form.PointCount; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const QString whole = form.Grid->Cell(c, r);
+            const QString shown = form.Grid->ShownText(c, r);
+            EXPECT_LE(form.Grid->fontMetrics().horizontalAdvance(shown), form.Grid->columnWidth(c) - 4)
+                << shown.toStdString();
+            const double value = platform::StrToFloat(whole.toStdString());
+            EXPECT_NEAR(platform::StrToFloat(shown.toStdString()), value, 1e-4 * std::abs(value));
+            if (whole.contains('E')) {
+                ++exponents;
+                EXPECT_TRUE(shown.contains('E')) << whole.toStdString() << " shown as " << shown.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(exponents, 100);
 }
 
 // A model the engine cannot compute is named; the table stays as it was.

@@ -23,9 +23,6 @@ namespace {
 using zelt_test::BindingCounts;
 using zelt_test::ScopedBindingTarget;
 
-// The free-space matrix is scaled by 0.1299 where E0 uses 0.00329, so the
-// water contents come back smaller by this factor.
-constexpr double kScaleRatio = 0.00329 / 0.1299;
 constexpr double kTrueWater = 0.3 * 10.0;  // m of water in the default model
 
 class FreeSpaceInversionTest : public zelt_test::TempDirTest {
@@ -98,10 +95,17 @@ TEST_F(FreeSpaceInversionTest, EachMethodInvertsNoiseFreeSyntheticData) {
                 EXPECT_EQ(data[q], 0.0) << c.method << " " << q;
             }
         }
-        // The water recovered, in the units of E0, is the model's 3 m (the
-        // earth of 1e5 ohm·m is free space at this frequency to well within 2 %).
+        // The water recovered is the model's 3 m (the earth of 1e5 ohm·m is
+        // free space at this frequency to well within 2 %), and E0's own
+        // formula, ωL·0.00329·B0·Σ K·w·Δz, turns it into the fitted amplitudes.
         if (c.fits) {
-            EXPECT_NEAR(water / kScaleRatio, kTrueWater, 0.02 * kTrueWater) << c.method;
+            EXPECT_NEAR(water, kTrueWater, 0.02 * kTrueWater) << c.method;
+            const double e0Scale = t->omegaL * 0.00329 * t->B0;
+            for (int q = 0; q < kPulses; ++q) {
+                double e0 = 0.0;
+                for (int z = 0; z < 76; ++z) e0 += (e0Scale * t->K[q][z] * t->dz[z]).real() * t->water[z];
+                EXPECT_NEAR(e0, data[q], 1e-6 * amplitudes[q]) << c.method << " " << q;
+            }
         }
 
         // "A.TXT" and "AT.TXT": the free-space matrix row by row.
@@ -142,11 +146,35 @@ TEST_F(FreeSpaceInversionTest, EachMethodInvertsNoiseFreeSyntheticData) {
         if (!c.fits) {
             EXPECT_EQ(lines.back().substr(22), "    0.000");
         }
+        // Both files give the water of each cell as the model holds it.
         const auto profile = ReadLines("WC_Free.txt");
         ASSERT_EQ(profile.size(), 1u + 2 * 76);
         EXPECT_EQ(profile[0], "     depth        water");
         EXPECT_EQ(profile[1].substr(0, 9), "      0.0");
         EXPECT_EQ(profile[152].substr(0, 9), "    120.0");
+        for (int z = 0; z < 76; ++z) {
+            double top = 0, bottom = 0, upper = 0, lower = 0, listed = 0;
+            ASSERT_EQ(std::sscanf(profile[1 + 2 * z].c_str(), "%lf %lf", &top, &upper), 2);
+            ASSERT_EQ(std::sscanf(profile[2 + 2 * z].c_str(), "%lf %lf", &bottom, &lower), 2);
+            ASSERT_EQ(std::sscanf(lines[2 + kPulses + z].c_str(), "%*f %*f %lf", &listed), 1);
+            EXPECT_NEAR(upper, t->water[z], 5e-4) << c.method << " " << z;
+            EXPECT_EQ(lower, upper);
+            EXPECT_EQ(listed, upper);
+        }
+    }
+}
+
+TEST_F(FreeSpaceInversionTest, WaterOfAFreeSpaceEarthIsRecoveredInTrueUnits) {
+    // A 1e8 ohm·m earth with 0.3 of water from 20 m to 30 m, inverted from its
+    // own E0: every solver gives back its 3 m of water.
+    sounding.model.rho[0] = 1e8;
+    for (int method : {0, 1, 2, 3}) {
+        auto t = sounding.Make();
+        std::vector<double> data(kPulses);
+        ASSERT_EQ(t->InverseFreeSpace(method, method == 0 ? 1e-5 : 1e-14, data.data(), 0.0), 1) << method;
+        double water = 0.0;
+        for (int z = 0; z < t->nZ; ++z) water += t->water[z] * t->dz[z];
+        EXPECT_NEAR(water, kTrueWater, 0.005 * kTrueWater) << method;
     }
 }
 
@@ -230,25 +258,44 @@ TEST_F(FreeSpaceInversionTest, SearchTriesFiftyParametersAndKeepsTheBest) {
     for (int q = 0; q < kPulses; ++q) EXPECT_NEAR(std::abs(t->E0[q]), amplitudes[q], 1e-12 * amplitudes[q]);
     double water = 0.0;
     for (int z = 0; z < t->nZ; ++z) water += t->water[z] * t->dz[z];
-    EXPECT_NEAR(water / kScaleRatio, kTrueWater, 0.02 * kTrueWater);
+    EXPECT_NEAR(water, kTrueWater, 0.02 * kTrueWater);
 }
 
-TEST_F(FreeSpaceInversionTest, MissingLibraryOrRoutineChangesNeitherDataNorResults) {
-    const std::vector<double> amplitudes = Amplitudes();
+// A missing library or routine: its message, the data and the water as they
+// were, no result file. The matrix handed to the library is written before
+// the binding, so "A.TXT" and "AT.TXT" are there, and "Re[A].TXT" too when
+// E0 had to be computed first; the model is left in free space on the
+// default cells.
+TEST_F(FreeSpaceInversionTest, MissingLibraryOrRoutineLeavesTheDataAndOnlyTheMatrixFiles) {
     for (const zelt_test::BindingFailure& c : zelt_test::kBindingFailures) {
-        auto t = sounding.Make();
-        ScopedBindingTarget target(c.library, c.routine);
-        zelt_test::HostRecorder host;
-        std::vector<double> data(kPulses);
-        EXPECT_EQ(t->InverseFreeSpace(3, 1e-5, data.data(), 0.0), 0);
-        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(BindingCounts::Now(), c.counts);
-        for (int q = 0; q < kPulses; ++q) EXPECT_EQ(data[q], std::abs(t->E0[q])) << q;
-        for (int z = 0; z < t->nZ; ++z) EXPECT_EQ(t->water[z], 0.0);
-        EXPECT_EQ(ResultFile(), "");
-        EXPECT_FALSE(Exists("WC_Free.txt"));
+        for (bool e0Known : {false, true}) {
+            SCOPED_TRACE(std::string(c.message) + (e0Known ? ", E0 computed before" : ", E0 computed by the test"));
+            for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove(entry.path());
+            auto t = sounding.Make();
+            if (e0Known) {
+                ASSERT_TRUE(t->ForwardE0());
+                std::filesystem::remove(Path("Re[A].TXT"));
+            }
+            ScopedBindingTarget target(c.library, c.routine);
+            zelt_test::HostRecorder host;
+            std::vector<double> data(kPulses);
+            EXPECT_EQ(t->InverseFreeSpace(3, 1e-5, data.data(), 0.0), 0);
+            EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+            EXPECT_EQ(BindingCounts::Now(), c.counts);
+            for (int q = 0; q < kPulses; ++q) EXPECT_EQ(data[q], std::abs(t->E0[q])) << q;
+            for (int z = 0; z < t->nZ; ++z) EXPECT_EQ(t->water[z], 0.0);
+            EXPECT_EQ(t->rho[0], 1e8);
+            EXPECT_EQ(t->nZ, 76);
+            EXPECT_EQ(ResultFile(), "");
+            EXPECT_FALSE(Exists("WC_Free.txt"));
+            EXPECT_EQ(ReadLines("A.TXT").size(), static_cast<std::size_t>(kPulses));
+            EXPECT_EQ(ReadLines("AT.TXT").size(), static_cast<std::size_t>(kPulses));
+            EXPECT_EQ(Exists("Re[A].TXT"), !e0Known);
+        }
 
         // The search stops at its first trial: one message, no table, outputs untouched.
+        auto t = sounding.Make();
+        ScopedBindingTarget target(c.library, c.routine);
         zelt_test::HostRecorder searchHost;
         std::vector<float> err(50, -1.0f), alphas(50, -1.0f);
         float best = -1.0f;
@@ -301,6 +348,28 @@ TEST_F(FreeSpaceInversionTest, RefusedInputAndFailedSolvesReturnFailure) {
     EXPECT_EQ(ResultFile(), "");
     EXPECT_FALSE(Exists("WC_Free.txt"));
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(FreeSpaceInversionTest, FreeSpaceKernelThatIsNotFiniteIsRefusedWithTheModelAsItWas) {
+    // A field of NaN tesla: the free-space kernel cannot be computed; the
+    // reason, no binding, no file, and the earth and cells as they were.
+    sounding.B0 = std::nan("");
+    auto t = sounding.Make();
+    ScopedBindingTarget target;
+    std::vector<double> data(kPulses, 1e-7);
+    EXPECT_EQ(t->InvertByLibrary(kPulses, nullptr, data.data(), 0, 1e-5), 0);
+    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_EQ(t->rho[0], 1e5);
+    EXPECT_EQ(t->nWater, 1);
+    EXPECT_EQ(t->water[0], 0.3);
+    EXPECT_EQ(t->nZ, 76);
+    EXPECT_TRUE(t->dirty);
+    EXPECT_EQ(data, std::vector<double>(kPulses, 1e-7));
+    EXPECT_EQ(BindingCounts::Now(), (BindingCounts{}));
+    EXPECT_FALSE(Exists("A.TXT") || Exists("AT.TXT") || Exists("WC_Free.txt"));
+    // The synthetic test meets the refusal when it computes E0 itself.
+    EXPECT_EQ(t->InverseFreeSpace(0, 1e-5, data.data(), 0.0), 0);
+    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
 }
 
 TEST_F(FreeSpaceInversionTest, ParameterThatNamesNoFileSkipsTheResultFile) {

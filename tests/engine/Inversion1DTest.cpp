@@ -76,6 +76,26 @@ struct ScriptedModel {
     std::string errorText;
 };
 
+// Lines of "alfa.txt" after its header: per iteration the choice (iteration,
+// factor, misfit) and the 49 trials (index, factor, misfit).
+struct AlfaLine {
+    int index;
+    double alpha, misfit;
+};
+std::vector<AlfaLine> AlfaTable(const std::vector<std::string>& lines) {
+    std::vector<AlfaLine> table;
+    for (size_t k = 1; k < lines.size(); ++k) {
+        AlfaLine line{};
+        std::istringstream in(lines[k]);
+        in >> line.index >> line.alpha;
+        std::string misfit;
+        in >> misfit;
+        line.misfit = misfit == "nan" || misfit == "-nan" ? std::nan("") : std::stod(misfit);
+        table.push_back(line);
+    }
+    return table;
+}
+
 // Misfit calls of one iteration: trial t (1 … 49) is call t of the first
 // iteration, the re-solve call 50, the step-control passes from call 51.
 constexpr int kResolveCall = 50;
@@ -83,7 +103,8 @@ constexpr int kResolveCall = 50;
 class ScriptedDriver : public zelt_test::TempDirTest {
 protected:
     // n data and m layers (water 0.5, 1 m each), sensitivity rows G (row-major,
-    // n × m, in nV²) and right-hand side b (nV²).
+    // n × m) and right-hand side b, both in nV² (handed over in V²). The
+    // driver divides both by the mean of b (OccamDataScale).
     std::unique_ptr<Inversion1D<ScriptedModel>> Make(int n, int m, const std::vector<float>& G,
                                                      const std::vector<float>& b) {
         std::vector<float> moments(n, 100.0f), layers(m, 0.5f);
@@ -97,25 +118,6 @@ protected:
         }
         driver->SetIterations(1, 0.0f);  // one iteration that cannot reach its target
         return driver;
-    }
-    // Lines of "alfa.txt": the header, then per iteration the choice and 49 trials.
-    struct AlfaLine {
-        int index;
-        double alpha, misfit;
-    };
-    std::vector<AlfaLine> AlfaTable() const {
-        std::vector<AlfaLine> table;
-        const auto lines = ReadLines("alfa.txt");
-        for (size_t k = 1; k < lines.size(); ++k) {
-            AlfaLine line{};
-            std::istringstream in(lines[k]);
-            in >> line.index >> line.alpha;
-            std::string misfit;
-            in >> misfit;
-            line.misfit = misfit == "nan" || misfit == "-nan" ? std::nan("") : std::stod(misfit);
-            table.push_back(line);
-        }
-        return table;
     }
     zelt_test::HostRecorder host;
 };
@@ -213,7 +215,12 @@ TEST_F(ScriptedDriver, SolveMeetsTheNormalEquationsAndResolutionUsesTheDataRowsO
     const double alpha = std::pow(10.0, -2.0 + 0.32 * (chosenTrial - 25));
     std::vector<double> identity(m * m, 0.0);
     for (int i = 0; i < m; ++i) identity[i * m + i] = 1.0;
-    const NormalEquations reference(G, b, identity, n, m, m, alpha);
+    // The rows the driver solves: G and b over the mean of b.
+    const float meanB = (b[0] + b[1] + b[2]) / 3;
+    std::vector<float> rows = G, data = b;
+    for (float& v : rows) v /= meanB;
+    for (float& v : data) v /= meanB;
+    const NormalEquations reference(rows, data, identity, n, m, m, alpha);
 
     // The re-solve is the last model set (no step control: its misfit is below the start's).
     const auto& models = driver->forwardModel->modelsSet;
@@ -235,6 +242,58 @@ TEST_F(ScriptedDriver, SolveMeetsTheNormalEquationsAndResolutionUsesTheDataRowsO
     }
 }
 
+TEST_F(ScriptedDriver, DataRowsAreMeasuredInTheMeanOfTheRightHandSide) {
+    // Rows in V² of any size come out with a right-hand side of mean 1; a
+    // right-hand side of 0 leaves them in nV².
+    struct Case {
+        std::vector<float> b;  // nV²
+        double scale;          // of the data rows, per V²
+    };
+    const Case cases[] = {{{1.0f, 3.0f}, 1e18 / 2.0}, {{4e-6f, 2e-6f}, 1e18 / 3e-6}, {{0.0f, 0.0f}, 1e18}};
+    for (const Case& c : cases) {
+        auto driver = Make(2, 2, {1, 2, 3, 4}, c.b);
+        driver->CalcRightHandSide();
+        driver->CalcSensitivity();
+        EXPECT_NEAR(driver->dataScale, c.scale, 1e-6 * c.scale);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FLOAT_EQ(driver->rhs[i], static_cast<float>(c.b[i] / 1e18 * driver->dataScale)) << i;
+            for (int j = 0; j < 2; ++j) {
+                EXPECT_FLOAT_EQ(driver->matrix[i][j], static_cast<float>((1 + 2 * i + j) / 1e18 * driver->dataScale));
+            }
+        }
+    }
+}
+
+TEST_F(ScriptedDriver, SizeOfTheSignalMovesNeitherTheChoiceNorTheModels) {
+    // Sensitivities and right-hand side 2^±40 times as large (the same
+    // sounding with a signal a million times stronger or weaker): the same
+    // trials, the same choice and the same models, to the last bit. The
+    // misfit is the distance of the model from a target.
+    const std::vector<float> G = {4, 1, 0, 2, 1, 1, 3, 1, 0, 2, 0, 1, 5, 1, 1};
+    const std::vector<float> b = {2.0f, 1.5f, 3.0f};
+    const std::vector<float> target = {0.3f, 0.1f, 0.6f, 0.2f, 0.4f};
+    std::vector<std::vector<std::vector<float>>> runs;
+    std::vector<std::string> tables;
+    for (float factor : {1.0f, std::ldexp(1.0f, 40), std::ldexp(1.0f, -40)}) {
+        std::vector<float> bigG = G, bigB = b;
+        for (float& v : bigG) v *= factor;
+        for (float& v : bigB) v *= factor;
+        auto driver = Make(3, 5, bigG, bigB);
+        driver->forwardModel->misfitOf = [&target](int, const std::vector<float>& water) {
+            float sum = 0.0f;
+            for (std::size_t i = 0; i < water.size(); ++i) sum += (water[i] - target[i]) * (water[i] - target[i]);
+            return std::sqrt(sum);
+        };
+        driver->Occam(zelt::kSecondDifference);
+        runs.push_back(driver->forwardModel->modelsSet);
+        tables.push_back(ReadFile("alfa.txt"));
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_EQ(runs[2], runs[0]);
+    EXPECT_EQ(tables[1], tables[0]);
+    EXPECT_EQ(tables[2], tables[0]);
+}
+
 TEST_F(ScriptedDriver, TrialsRunOverSixteenDecadesAndTheFirstLeastMisfitIsChosen) {
     const std::vector<float> G = {1, 0, 0, 1};
     auto driver = Make(2, 2, G, {0.25f, 0.5f});
@@ -246,7 +305,7 @@ TEST_F(ScriptedDriver, TrialsRunOverSixteenDecadesAndTheFirstLeastMisfitIsChosen
     };
     driver->Occam(zelt::kIdentity);
 
-    const auto table = AlfaTable();
+    const auto table = AlfaTable(ReadLines("alfa.txt"));
     ASSERT_EQ(ReadLines("alfa.txt").front(), "     i       alfa        fi");
     ASSERT_EQ(table.size(), 50u);
     for (int t = 0; t < 49; ++t) {
@@ -373,8 +432,10 @@ struct SyntheticSounding {
             moments.push_back(static_cast<float>(current * 0.04 * 1000));
         }
         for (int j = 0; j < kCells; ++j) truth.push_back(j >= 2 && j < 8 ? 0.2f : 0.0f);
-        observed = AmplitudesOf(truth);
     }
+    // The observations of the true model (the forward model writes its files
+    // where it runs: call it in the test's own directory).
+    void Observe() { observed = AmplitudesOf(truth); }
     // Noise-free data: the amplitudes (nV) of a model on the inversion's own cells.
     std::vector<float> AmplitudesOf(const std::vector<float>& water) const {
         auto t = std::make_unique<TZELTOccam>();
@@ -411,6 +472,11 @@ struct SyntheticSounding {
 
 class Inversion1DTest : public zelt_test::TempDirTest {
 protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        sounding.Observe();
+        host.processed = 0;
+    }
     // The sounding's driver; the host's count starts after the set-up (the
     // kernel lets the host process messages too).
     std::unique_ptr<Inversion1D<TZELTOccam>> Driver(int maxIterations, float target,
@@ -545,34 +611,78 @@ namespace {
 
 // The own Occam command's set-up on the default sounding: 60 pulses of 3..198 A
 // and 40 ms, 50 cells of 2 m starting at a water content of 0.1, observed
-// amplitudes those of the default model (0.3 from 20 m to 30 m), at most 5
-// iterations towards a misfit of 0.01.
-TEST_F(Inversion1DTest, IdentityConstraintOnTheDefaultSoundingDecomposesEveryTrial) {
+// amplitudes those of the default model (0.3 from 20 m to 30 m, or that times
+// waterFactor), at most 5 iterations towards a misfit of 0.01.
+std::unique_ptr<Inversion1D<TZELTOccam>> DefaultSoundingDriver(double waterFactor = 1.0) {
     constexpr int kCells = 50;
-    const zelt_test::DefaultSounding sounding;
-    const int kPulses = sounding.Pulses();
+    zelt_test::DefaultSounding sounding;
+    sounding.model.water[0] *= waterFactor;
+    const int n = sounding.Pulses();
     std::vector<float> moments, observed;
     {
         auto forward = sounding.Make();
-        ASSERT_TRUE(forward->ForwardE0()) << forward->ErrorText();
+        EXPECT_TRUE(forward->ForwardE0()) << forward->ErrorText();
         const std::vector<double> q = sounding.Moments();
-        for (int i = 0; i < kPulses; ++i) {
+        for (int i = 0; i < n; ++i) {
             moments.push_back(static_cast<float>(q[i]));
             observed.push_back(static_cast<float>(std::abs(forward->E0[i]) * 1e9));
         }
     }
     std::vector<float> start(kCells, 0.1f);
     start.resize(2 * kCells, 2.0f);
-    const int n = kPulses;
-    Inversion1D<TZELTOccam> driver(1, &n, moments.data(), observed.data(), kCells, start.data());
-    driver.SetIterations(5, 0.01f);
-    ASSERT_TRUE(driver.SetSurvey(SurveyRecord{50.0f, 0.04f, 5e-5, 0.0}));
+    auto driver =
+        std::make_unique<Inversion1D<TZELTOccam>>(1, &n, moments.data(), observed.data(), kCells, start.data());
+    driver->SetIterations(5, 0.01f);
+    EXPECT_TRUE(driver->SetSurvey(SurveyRecord{50.0f, 0.04f, 5e-5, 0.0}));
     const float rho[1] = {1e5f}, h[1] = {100.0f};
-    ASSERT_TRUE(driver.SetResistivityLayers(1, rho, h));
-    const float startMisfit = driver.Misfit();
-    driver.Occam(zelt::kIdentity);
-    EXPECT_NE(driver.MessageText(), texts::kSvdFailed);
-    EXPECT_LT(driver.Misfit(), startMisfit);
+    EXPECT_TRUE(driver->SetResistivityLayers(1, rho, h));
+    return driver;
+}
+
+TEST_F(Inversion1DTest, IdentityConstraintOnTheDefaultSoundingDecomposesEveryTrial) {
+    auto driver = DefaultSoundingDriver();
+    const float startMisfit = driver->Misfit();
+    driver->Occam(zelt::kIdentity);
+    EXPECT_NE(driver->MessageText(), texts::kSvdFailed);
+    EXPECT_LT(driver->Misfit(), startMisfit);
+}
+
+TEST_F(Inversion1DTest, SweepBracketsTheChosenFactorWhateverTheSignal) {
+    // Every iteration's choice lies inside the 49 factors, with a misfit below
+    // that of both ends of the sweep: on the default sounding with each
+    // constraint, and with the identity also on 100 times less and 100 times
+    // more water (a water content of 30, which the clamp at 1 keeps from being
+    // fitted). Far from the data, a difference constraint's smoothest models
+    // (constant or linear with depth) fit best and the misfit levels off
+    // towards the largest factors: there is no end to bracket, so those runs
+    // are not part of this check.
+    struct Case {
+        int type;
+        double waterFactor;
+    };
+    const Case cases[] = {{zelt::kSecondDifference, 1.0}, {zelt::kFirstDifference, 1.0}, {zelt::kIdentity, 1.0},
+                          {zelt::kIdentity, 0.01},        {zelt::kIdentity, 100.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", water × " + std::to_string(c.waterFactor));
+        auto driver = DefaultSoundingDriver(c.waterFactor);
+        driver->Occam(c.type);
+        ASSERT_TRUE(driver->Succeeded()) << driver->MessageText();
+        const auto table = AlfaTable(ReadLines("alfa.txt"));
+        ASSERT_EQ(table.size(), 50u * std::min(driver->iteration, 5));
+        for (std::size_t at = 0; at < table.size(); at += 50) {
+            const auto trial = [&](int t) { return table[at + 1 + t]; };
+            int chosen = -1;
+            for (int t = 0; t < 49; ++t) {
+                if (trial(t).alpha == table[at].alpha) chosen = t;
+            }
+            SCOPED_TRACE("iteration " + std::to_string(table[at].index));
+            ASSERT_GE(chosen, 0);
+            EXPECT_GT(chosen, 0);
+            EXPECT_LT(chosen, 48);
+            EXPECT_LT(trial(chosen).misfit, trial(0).misfit);
+            EXPECT_LT(trial(chosen).misfit, trial(48).misfit);
+        }
+    }
 }
 
 }  // namespace

@@ -155,6 +155,21 @@ TEST_F(KernelCheckTest, PulsesAndCellCountsBeyondTheTablesAreRefused) {
     EXPECT_EQ(t->nZ, 100);
 }
 
+TEST_F(KernelCheckTest, KernelThatIsNotFiniteIsRefusedWithTheCellsAsTheyWere) {
+    // A field of NaN tesla: every loop field value is NaN; the check says so
+    // and leaves the cells unrefined and no file behind.
+    sounding.B0 = std::nan("");
+    auto t = sounding.Make();
+    EXPECT_FALSE(t->CheckAitkenAccuracy(0, nullptr, 0));
+    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_EQ(t->nZ, 76);
+    EXPECT_EQ(t->dz[0], 4.0);
+    EXPECT_EQ(t->nWater, 1);
+    EXPECT_EQ(t->water[0], 0.3);
+    EXPECT_TRUE(t->dirty);
+    EXPECT_FALSE(Exists("integ_K.txt") || Exists("KernelA.txt") || Exists("Re[A].TXT"));
+}
+
 TEST_F(KernelCheckTest, KernelDumpScalesEveryPulseAndCell) {
     auto t = sounding.Make();
     ASSERT_TRUE(t->ForwardE0());

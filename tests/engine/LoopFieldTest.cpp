@@ -14,7 +14,7 @@ using zelt::KorBase;
 using zelt::TEMLoop;
 using Complex = std::complex<double>;
 
-constexpr double kPi = 3.141592653589793;
+using zelt::kPi;
 constexpr double kRadius = 50.0;
 // What the transforms reach on the reference points below (within a few 1e-8).
 constexpr double kFieldTol = 2e-7;
@@ -133,6 +133,48 @@ TEST(LoopField, TwoEqualLayersAreOneHalfSpace) {
         for (double z : {3.0, 12.0, 30.0}) {
             ExpectField(two->CalcHz(2000, r, z), one->CalcHz(2000, r, z), 1e-10, "Hz");
             ExpectField(two->CalcHr(2000, r, z), one->CalcHr(2000, r, z), 1e-10, "Hr");
+        }
+    }
+}
+
+TEST(LoopField, TransformOfTermsThatAreNotFiniteStopsAtOnce) {
+    // No order or interval can mend a term that is not a number: the first
+    // interval at order 1 (three evaluations) ends the transform, status 1.
+    struct Case {
+        const char* what;
+        double f, r, z;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"frequency NaN", nan, 10, 10}, {"infinite frequency", INFINITY, 10, 10},
+        {"radius NaN", 2000, nan, 10},  {"depth NaN", 2000, 10, nan},
+    };
+    for (const Case& c : cases) {
+        auto loop = Loop({{100, 20}, {1, 0}});
+        int status = 0;
+        const Complex v = loop->HankelIntegrate(1.0, c.r, c.z, c.f, status, zelt::KernelId::LayeredHz);
+        EXPECT_FALSE(std::isfinite(v.real()) && std::isfinite(v.imag())) << c.what;
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(loop->evaluationCount, 3) << c.what;
+    }
+}
+
+TEST(LoopField, FieldsUnderADeepConductorSettleAtOnce) {
+    // 300 m of 100 ohm·m over 1e-3 ohm·m at the Larmor frequency of 50 µT:
+    // inside the conductor the field has all but vanished; the transform
+    // takes the first interval at orders 1 and 2 (3 + 4 evaluations) and
+    // returns a finite value within its absolute tolerance of 0.
+    const double f = zelt::kGyromagnetic * 5e-5 / (2 * kPi);
+    auto loop = Loop({{100, 300}, {1e-3, 0}});
+    for (double z : {305.0, 310.0, 315.0}) {
+        for (double r : {0.0, 25.0, 60.0}) {
+            const long long before = loop->evaluationCount;
+            const Complex hz = loop->CalcHz(f, r, z), hr = loop->CalcHr(f, r, z);
+            EXPECT_TRUE(std::isfinite(hz.real()) && std::isfinite(hz.imag()) && std::isfinite(hr.real()) &&
+                        std::isfinite(hr.imag()))
+                << z << " " << r;
+            EXPECT_LT(std::abs(hz) + std::abs(hr), kFieldTol) << z << " " << r;
+            EXPECT_LE(loop->evaluationCount - before, 2 * 7) << z << " " << r;
         }
     }
 }

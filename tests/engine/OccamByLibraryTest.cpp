@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,24 @@ protected:
     }
     int Count(const std::vector<std::string>& lines, const std::string& text) const {
         return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
+    // The water contents of a staircase profile whose rows start at line
+    // `first`: two rows per layer of 2 m, at its top and at its bottom.
+    static std::vector<double> Profile(const std::vector<std::string>& lines, std::size_t first) {
+        std::vector<double> water;
+        for (int j = 0; j < kLayers; ++j) {
+            double top = -1, bottom = -1, upper = 0, lower = 0;
+            const std::size_t k = first + 2 * j;
+            EXPECT_LT(k + 1, lines.size());
+            if (k + 1 >= lines.size()) break;
+            EXPECT_EQ(std::sscanf(lines[k].c_str(), "%lf %lf", &top, &upper), 2) << lines[k];
+            EXPECT_EQ(std::sscanf(lines[k + 1].c_str(), "%lf %lf", &bottom, &lower), 2) << lines[k + 1];
+            EXPECT_EQ(top, 2.0 * j);
+            EXPECT_EQ(bottom, 2.0 * j + 2);
+            EXPECT_EQ(upper, lower);
+            water.push_back(upper);
+        }
+        return water;
     }
 
     zelt_test::DefaultSounding sounding;
@@ -99,18 +118,19 @@ TEST_F(OccamByLibraryTest, NoiseFreeDataFromAKnownModelAreFitted) {
         for (int i = 0; i < kPulses; ++i)
             EXPECT_NEAR(amplitudes[i] * 1e9, observed[i], 0.05 * observed[i]) << method << " " << i;
 
-        // "WC.txt": a staircase of the solved model, two rows per cell.
+        // "WC.txt": a staircase of the solved model, two rows per cell; the
+        // model held is that clamped to [0, 1]. Every accepted iteration logs
+        // the clamped model it goes on from.
         const auto profile = ReadLines("WC.txt");
         ASSERT_EQ(profile.size(), 1u + 2 * kLayers);
         EXPECT_EQ(profile[0], "d    Wc");
-        for (int j = 0; j < kLayers; ++j) {
-            double top = 0, bottom = 0, upper = 0, lower = 0;
-            ASSERT_EQ(std::sscanf(profile[1 + 2 * j].c_str(), "%lf %lf", &top, &upper), 2);
-            ASSERT_EQ(std::sscanf(profile[2 + 2 * j].c_str(), "%lf %lf", &bottom, &lower), 2);
-            EXPECT_EQ(top, 2.0 * j);
-            EXPECT_EQ(bottom, 2.0 * j + 2);
-            EXPECT_EQ(upper, lower);
-            EXPECT_NEAR(upper, std::clamp(t->water[j], 0.0, 1.0), 5e-4);
+        const std::vector<double> solved = Profile(profile, 1);
+        for (int j = 0; j < kLayers; ++j) EXPECT_NEAR(std::clamp(solved[j], 0.0, 1.0), t->water[j], 5e-4) << j;
+        for (auto at = log.begin(); (at = std::find(at, log.end(), "iteration loop ")) != log.end(); ++at) {
+            for (double w : Profile(std::vector<std::string>(at + 3, log.end()), 0)) {
+                EXPECT_GE(w, 0.0);
+                EXPECT_LE(w, 1.0);
+            }
         }
         // "CompEo.txt": the pulse moments given, observed and computed nV.
         const auto fit = ReadLines("CompEo.txt");
@@ -127,6 +147,72 @@ TEST_F(OccamByLibraryTest, NoiseFreeDataFromAKnownModelAreFitted) {
         }
         EXPECT_EQ(ReadLines("checkb.txt").size(), static_cast<size_t>(kPulses));
         EXPECT_EQ(ReadLines("Kernel.TXT").size(), 1u + kPulses * kLayers);
+    }
+}
+
+TEST_F(OccamByLibraryTest, SuccessLeavesTheSolvedModelBeforeClampingInWC) {
+    // Water content 1 from 50 m to 60 m: the second-difference solution that
+    // fits it overshoots 1. "WC.txt" and the log's success block hold the
+    // solved values; the model held is clamped to 1.
+    sounding.model.water[0] = 1.0;
+    sounding.model.ztop[0] = 50;
+    const std::vector<double> observed = Observed();
+    auto t = CommandModel();
+    ScopedBindingTarget target;
+    t->OccamByLibrary(kPulses, moments.data(), observed.data(), 3);
+    ASSERT_TRUE(t->ErrorText().empty()) << t->ErrorText();
+    const auto log = ReadLines("Occam.txt");
+    const auto success = std::find(log.begin(), log.end(), "error less than eps");
+    ASSERT_NE(success, log.end());
+    const std::vector<double> solved = Profile(ReadLines("WC.txt"), 1);
+    EXPECT_EQ(Profile(std::vector<std::string>(success + 3, log.end()), 0), solved);
+    ASSERT_EQ(solved.size(), static_cast<std::size_t>(kLayers));
+    double most = 0.0;
+    for (int j = 0; j < kLayers; ++j) {
+        EXPECT_NEAR(std::clamp(solved[j], 0.0, 1.0), t->water[j], 5e-4) << j;
+        EXPECT_LE(t->water[j], 1.0);
+        most = std::max(most, solved[j]);
+    }
+    EXPECT_GT(most, 1.01);
+}
+
+// The step control on a scripted misfit: passes shrink the solved model m
+// towards the accepted model p while the misfit stays above the previous one.
+TEST(LibraryStepControl, PassesEndAtNoWorseFitAtABarelyChangingOneOrAfterSeven) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float solvedMisfit;
+        std::vector<float> passMisfits;  // of the passes in turn; the last repeats
+        int passes;
+        float result;
+    };
+    const Case cases[] = {
+        {"a solve that is no worse is taken as it is", 1.0f, {}, 0, 1.0f},
+        {"passes until the fit is no worse", 1.5f, {1.4f, 1.2f, 0.9f}, 3, 0.9f},
+        {"a misfit within a relative 1e-4 ends the passes", 1.5f, {1.3f, 1.00015f}, 2, 1.00015f},
+        {"seven passes at most, the last standing", 1.5f, {2.0f}, 7, 2.0f},
+        {"a misfit that is not a number is worse", nan, {nan}, 7, nan},
+    };
+    const std::vector<double> p = {0.1, 0.2, 0.3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> solved = {0.9f, -0.2f, 0.3f};
+        std::vector<float> m = solved;
+        std::vector<std::vector<float>> passes;
+        const float phi = zelt::LibraryStepControl(m, p, c.solvedMisfit, 1.0, [&](const std::vector<float>& trial) {
+            passes.push_back(trial);
+            return c.passMisfits[std::min(passes.size(), c.passMisfits.size()) - 1];
+        });
+        ASSERT_EQ(static_cast<int>(passes.size()), c.passes);
+        EXPECT_TRUE(phi == c.result || (std::isnan(phi) && std::isnan(c.result)));
+        EXPECT_EQ(m, c.passes == 0 ? solved : passes.back());
+        // Pass k lies at 0.5^(k(k+1)/2) of the solved step from p: s = 0.5, 0.25,
+        // … down to 0.0078125 at the seventh.
+        for (int k = 1; k <= c.passes; ++k) {
+            const double f = std::pow(0.5, k * (k + 1) / 2);
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(passes[k - 1][j], p[j] + f * (solved[j] - p[j]), 1e-7) << k;
+        }
     }
 }
 
@@ -216,6 +302,28 @@ TEST_F(OccamByLibraryTest, RefusedInputLoadsNothingAndChangesNothing) {
         EXPECT_EQ(t->pulseCurrent[0], current0) << c.what;
         EXPECT_FALSE(Exists("Occam.txt")) << c.what;
     }
+}
+
+TEST_F(OccamByLibraryTest, KernelThatIsNotFiniteIsRefusedAfterTheBinding) {
+    // A field of NaN tesla passes the input check but gives a loop field of
+    // NaN: the library was bound (and is released), the reason is set, and
+    // nothing else is changed or written.
+    const std::vector<double> observed = Observed();
+    sounding.B0 = std::nan("");
+    auto t = CommandModel();
+    auto before = CommandModel();
+    ScopedBindingTarget target;
+    zelt_test::HostRecorder host;
+    t->OccamByLibrary(kPulses, moments.data(), observed.data(), 3);
+    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(BindingCounts::Now(), (BindingCounts{1, 1, 1, 0}));
+    EXPECT_EQ(t->nQ, before->nQ);
+    EXPECT_TRUE(std::equal(t->pulseCurrent, t->pulseCurrent + kPulses, before->pulseCurrent));
+    EXPECT_TRUE(std::equal(t->obs, t->obs + kPulses, before->obs));
+    EXPECT_TRUE(t->dirty);
+    for (const char* file : {"Kernel.TXT", "Occam.txt", "WC.txt", "CompEo.txt", "checkb.txt"})
+        EXPECT_FALSE(Exists(file)) << file;
 }
 
 }  // namespace

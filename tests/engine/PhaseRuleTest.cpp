@@ -1,3 +1,4 @@
+#include "engine/Constants.h"
 #include "engine/PhaseRule.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using zelt::kPi;
 
 std::vector<double> Phases(const std::vector<double>& re, const std::vector<double>& im, double fill = -99.0) {
     std::vector<double> out(re.size(), fill);

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -16,7 +19,7 @@ using zelt::KorBase;
 using zelt::TEMLoop;
 using Complex = std::complex<double>;
 
-constexpr double kPi = 3.141592653589793;
+using zelt::kPi;
 
 using zelt_test::Layers;
 
@@ -74,6 +77,8 @@ TEST(TEMLoop, ModelChecksRefuseWhatTheRecursionCannotTake) {
         {"negative resistivity", 2, -1, 5, 50, false},
         {"resistivity NaN", 2, std::nan(""), 5, 50, false},
         {"resistivity infinite", 2, INFINITY, 5, 50, false},
+        {"resistivity whose conductivity is infinite", 2, 1e-310, 5, 50, false},
+        {"tiny resistivity", 2, 1e-200, 5, 50, true},
         {"negative thickness", 2, 10, -1, 50, false},
         {"zero radius", 2, 10, 5, 0, false},
     };
@@ -116,10 +121,13 @@ TEST(TEMLoop, SingleLayerAndTwoEqualLayersGiveTheHalfSpaceResponse) {
 }
 
 TEST(TEMLoop, ZeroFrequencyMakesTheEarthTransparent) {
+    // Nothing reflects; the down-going term at the top of each layer is the
+    // free-space e^(−λ·S_j).
     auto loop = Loop(Layers({{1, 10}, {100, 30}, {0.1, 0}}));
     loop->LayerRecursion(0.0, 0.07);
+    const double top[4] = {0, 0, 10, 40};
     for (int j = 1; j <= 3; ++j) {
-        EXPECT_EQ(loop->downFactor[j], Complex(1.0)) << j;
+        ExpectClose(loop->downFactor[j], std::exp(-0.07 * top[j]), 1e-15, "top of layer " + std::to_string(j));
         EXPECT_EQ(loop->upFactor[j], Complex(0.0)) << j;
     }
     for (double z : {3.0, 25.0, 80.0}) {
@@ -164,6 +172,148 @@ TEST(TEMLoop, HalfSpaceKernelIgnoresDeeperLayers) {
     for (double z : {2.0, 30.0}) {
         EXPECT_EQ(one->IntegrandHzHalfSpace(0.1, 20, z, 2000), three->IntegrandHzHalfSpace(0.1, 20, z, 2000));
     }
+}
+
+// ---- An independent solution of the layer equations ----
+
+// The potential φ of one wavenumber obeys φ'' = u_j²·φ in layer j, with φ and
+// φ' continuous at every interface, only the decaying e^(−u_n z) in the
+// bottom layer, and e^(−λz) + R_0·e^(λz) above the ground (the source and
+// the earth's reflection). This solves those equations by transfer matrices
+// from the bottom up, in long double, with the growth e^(u·h) of each layer
+// taken out into a running logarithm so that nothing overflows however deep
+// the stack: independent of the engine's impedance recursion.
+using LongComplex = std::complex<long double>;
+
+struct Potential {
+    LongComplex phi, slope;  // φ(z) and φ'(z)
+};
+
+Potential TransferSolution(const KorBase& m, double f, double lambda, double z) {
+    const int n = m.nRes;
+    std::vector<long double> top(n + 1, 0.0L);  // top[j]: top depth of layer j
+    for (int j = 2; j <= n; ++j) top[j] = top[j - 1] + m.h[j - 2];
+    auto wavenumber = [&](int j) {
+        const long double k2 = -2.0L * kPi * f * zelt::Mu0 / m.rho[j - 1];
+        return std::sqrt(LongComplex(static_cast<long double>(lambda) * lambda, k2));
+    };
+    // The state (φ, φ') is held as v·e^(scale), v of order 1.
+    LongComplex v[2], scale = 0.0L, atZ[2], scaleAtZ = 0.0L;
+    auto normalise = [&] {
+        const long double size = std::max(std::abs(v[0]), std::abs(v[1]));
+        v[0] /= size;
+        v[1] /= size;
+        scale += std::log(size);
+    };
+    // Bottom layer: e^(−u_n(z − S_n)), held from the top of the layer.
+    const LongComplex un = wavenumber(n);
+    v[0] = 1.0L;
+    v[1] = -un;
+    const bool inBottom = n == 1 || z > top[n];
+    if (inBottom) {
+        atZ[0] = v[0];
+        atZ[1] = v[1];
+        scaleAtZ = -un * (static_cast<long double>(z) - top[n]);
+    }
+    // Up through layers n − 1 … 1: over a height d, φ(z − d) = φ·cosh(ud) −
+    // φ'/u·sinh(ud) and φ'(z − d) = −uφ·sinh(ud) + φ'·cosh(ud), with e^(ud) taken out.
+    auto rise = [&](const LongComplex& u, long double d) {
+        const LongComplex e = std::exp(-2.0L * u * d);
+        const LongComplex c = (1.0L + e) / 2.0L, s = (1.0L - e) / 2.0L;
+        const LongComplex phi = v[0] * c - v[1] / u * s, slope = -u * v[0] * s + v[1] * c;
+        v[0] = phi;
+        v[1] = slope;
+        scale += u * d;
+        normalise();
+    };
+    for (int j = n - 1; j >= 1; --j) {
+        const LongComplex u = wavenumber(j);
+        const long double bottom = top[j] + m.h[j - 1];
+        if (!inBottom && z > top[j] && z <= bottom) {
+            rise(u, bottom - z);
+            atZ[0] = v[0];
+            atZ[1] = v[1];
+            scaleAtZ = scale;
+            rise(u, z - top[j]);
+        } else {
+            rise(u, bottom - top[j]);
+        }
+    }
+    // Above the ground: c·φ(0) = 1 + R_0 and c·φ'(0) = −λ(1 − R_0).
+    const LongComplex c = 2.0L / (v[0] - v[1] / static_cast<long double>(lambda));
+    const LongComplex factor = c * std::exp(scaleAtZ - scale);
+    return {factor * atZ[0], factor * atZ[1]};
+}
+
+TEST(TEMLoop, LayerEquationsAtDepthMatchAnIndependentTransferSolution) {
+    // Hz's integrand is λ·J0(λr)·φ(z) and Hr's −J1(λr)·φ'(z). The deep models
+    // overflowed a recursion that carried its factors from the surface: 300 m
+    // of 100 ohm·m over 1e-3 ohm·m, the same conductor 100 m thick (opaque)
+    // over 100 ohm·m again, and 127 layers of 10 m alternating 100 and 0.01
+    // ohm·m. Fields that have decayed below what a double holds must come
+    // out as (nearly) 0, never as a NaN or an infinity.
+    struct Case {
+        const char* what;
+        KorBase model;
+        std::vector<double> depths;
+    };
+    const Case cases[] = {
+        {"three shallow layers", Layers({{50, 8}, {2, 12}, {300, 0}}), {3.0, 8.0, 15.0, 40.0}},
+        {"deep conductor", Layers({{100, 300}, {1e-3, 0}}), {150.0, 300.5, 305.0, 310.0, 315.0}},
+        {"opaque layer at depth", Layers({{100, 300}, {1e-3, 100}, {100, 0}}), {301.0, 310.0, 399.0, 400.5, 450.0}},
+        {"127 alternating layers", zelt_test::AlternatingStack(), {5.0, 15.0, 95.0, 805.0, 1265.0, 1300.0}},
+    };
+    const double f = zelt::kGyromagnetic * 5e-5 / (2 * kPi), r = 12.0;
+    for (const Case& c : cases) {
+        auto loop = Loop(c.model);
+        for (double lambda : {1e-3, 0.02, 0.3, 2.0}) {
+            for (double z : c.depths) {
+                const std::string at = std::string(c.what) + ", λ " + std::to_string(lambda) + ", z " + std::to_string(z);
+                const Potential ref = TransferSolution(c.model, f, lambda, z);
+                const Complex hz = loop->IntegrandHzLayered(lambda, r, z, f);
+                const Complex hr = loop->IntegrandHrLayered(lambda, r, z, f);
+                ASSERT_TRUE(std::isfinite(hz.real()) && std::isfinite(hz.imag())) << at;
+                ASSERT_TRUE(std::isfinite(hr.real()) && std::isfinite(hr.imag())) << at;
+                const LongComplex hzRef = static_cast<long double>(lambda * zelt::BesselJ(0, lambda * r)) * ref.phi;
+                const LongComplex hrRef = static_cast<long double>(-zelt::BesselJ(1, lambda * r)) * ref.slope;
+                for (const auto& [got, want, name] : {std::tuple{hz, hzRef, "Hz"}, std::tuple{hr, hrRef, "Hr"}}) {
+                    const long double size = std::abs(want);
+                    const long double error = std::abs(LongComplex(got.real(), got.imag()) - want);
+                    // Below 1e-280 a double keeps few digits (or none): there the
+                    // value only has to be as small as the truth.
+                    if (size > 1e-280L) {
+                        EXPECT_LE(error, 1e-11L * size) << name << ", " << at;
+                    } else {
+                        EXPECT_LE(std::abs(got), 1e-280) << name << ", " << at;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TEMLoop, OpaqueLayerAtDepthActsAsAHalfSpace) {
+    // Re(u·h) ≥ 50 deep down: inside the conductor the field is that of the
+    // conductor as the bottom half-space (its far side reflects e^(−2uh) ≈
+    // e^(−580) of it), it decays as the pure down-going e^(−u·Δz), and below
+    // it next to nothing is left, yet a finite number.
+    const double f = zelt::kGyromagnetic * 5e-5 / (2 * kPi), lambda = 0.01, r = 12.0;
+    auto sandwich = Loop(Layers({{100, 300}, {1e-3, 100}, {100, 0}}));
+    auto halfSpace = Loop(Layers({{100, 300}, {1e-3, 0}}));
+    const Complex u = TEMLoop::VerticalWaveNumber(lambda, TEMLoop::WaveNumberSquared(f, 1e3));
+    ASSERT_GE((u * 100.0).real(), 50.0);
+    for (double z : {300.5, 305.0, 320.0}) {
+        ExpectClose(sandwich->IntegrandHzLayered(lambda, r, z, f), halfSpace->IntegrandHzLayered(lambda, r, z, f),
+                    1e-12, "Hz at " + std::to_string(z));
+        ExpectClose(sandwich->IntegrandHrLayered(lambda, r, z, f), halfSpace->IntegrandHrLayered(lambda, r, z, f),
+                    1e-12, "Hr at " + std::to_string(z));
+    }
+    const Complex upper = sandwich->IntegrandHzLayered(lambda, r, 301.0, f);
+    ExpectClose(sandwich->IntegrandHzLayered(lambda, r, 306.0, f), upper * std::exp(-u * 5.0), 1e-12, "decay");
+    const Complex surface = sandwich->IntegrandHzLayered(lambda, r, 0.5, f);
+    const Complex below = sandwich->IntegrandHzLayered(lambda, r, 450.0, f);
+    EXPECT_TRUE(std::isfinite(below.real()) && std::isfinite(below.imag()));
+    EXPECT_LT(std::abs(below), 1e-100 * std::abs(surface));
 }
 
 TEST(TEMLoop, PotentialIsContinuousAcrossInterfaces) {

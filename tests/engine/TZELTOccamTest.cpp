@@ -60,7 +60,7 @@ TEST_F(TZELTOccamTest, DriverSetUpKeepsThePulseMomentsAndMatchesTheForwardModel)
     EXPECT_FALSE(t->dirty);
     EXPECT_EQ(t->B0, 5e-5);
     EXPECT_EQ(t->inclination, 0.3);
-    EXPECT_EQ(t->omegaL, 2.67522e8 * 5e-5);
+    EXPECT_EQ(t->omegaL, zelt::kGyromagnetic * 5e-5);
     EXPECT_EQ(t->radius, 50.0);
     for (int i = 0; i < 60; ++i) {
         EXPECT_EQ(t->tau[i], static_cast<double>(0.04f)) << i;

@@ -24,7 +24,7 @@ using zelt::KorBase;
 using zelt::TZELT;
 using Complex = std::complex<double>;
 
-constexpr double kPi = 3.141592653589793;
+using zelt::kPi;
 
 using Sounding = zelt_test::DefaultSounding;
 
@@ -178,6 +178,7 @@ TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
         {"128 resistivity layers", [](Sounding& s) { s.model.nRes = 128; }},
         {"zero resistivity", [](Sounding& s) { s.model.rho[0] = 0; }},
         {"resistivity NaN", [](Sounding& s) { s.model.rho[0] = std::nan(""); }},
+        {"resistivity whose conductivity is infinite", [](Sounding& s) { s.model.rho[0] = 1e-310; }},
         {"loop too small for the radial cells", [](Sounding& s) { s.radius = 0.3; }},
         {"101 pulses", [](Sounding& s) { s.currents.resize(101, 1.0); s.lengths.resize(101, 0.04); }},
     };
@@ -197,6 +198,94 @@ TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
     Sounding small;
     small.radius = 0.36;  // just large enough
     EXPECT_TRUE(small.Make()->ModelError().empty());
+}
+
+TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
+    // Values a model check cannot see turn the field, the kernel or E0 into
+    // something that is not a number: the computation is refused with its
+    // reason, the cells and water go back to the water layers and E0 stays
+    // as it was, so that a second run meets the same refusal.
+    struct Case {
+        const char* what;
+        void (*spoil)(Sounding&);
+        const char* reason;  // a word of the error text
+    };
+    const Case cases[] = {
+        {"infinite field", [](Sounding& s) { s.B0 = INFINITY; }, "loop field"},
+        {"field NaN", [](Sounding& s) { s.B0 = std::nan(""); }, "loop field"},
+        {"inclination NaN", [](Sounding& s) { s.inclination = std::nan(""); }, "kernel"},
+        {"infinite pulse current", [](Sounding& s) { s.currents[7] = INFINITY; }, "kernel"},
+        {"water content NaN", [](Sounding& s) { s.model.water[0] = std::nan(""); }, "E0"},
+        {"infinite water content", [](Sounding& s) { s.model.water[0] = INFINITY; }, "E0"},
+    };
+    for (const Case& c : cases) {
+        Sounding sounding;
+        c.spoil(sounding);
+        auto t = sounding.Make();
+        const double water = t->water[0];
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_FALSE(t->ForwardE0()) << c.what;
+            EXPECT_NE(t->ErrorText().find(c.reason), std::string::npos) << c.what << ": " << t->ErrorText();
+            for (int q = 0; q < 60; ++q) EXPECT_EQ(t->E0[q], Complex(0.0)) << c.what << " " << q;
+        }
+        const std::string reason = c.reason;
+        // Each transform of a field that is not finite stops after its first
+        // three evaluations: two runs of 45 × 12 cells and two components.
+        if (reason == "loop field") {
+            EXPECT_EQ(t->evaluationCount, 2 * 3 * 2 * 45 * 12) << c.what;
+        }
+        if (reason == "E0") {
+            EXPECT_FALSE(t->dirty) << c.what;  // the kernel is sound and kept
+            continue;
+        }
+        EXPECT_TRUE(t->dirty) << c.what;
+        EXPECT_EQ(t->nZ, 76) << c.what;
+        EXPECT_EQ(t->nWater, 1) << c.what;
+        EXPECT_TRUE(t->water[0] == water || (std::isnan(water) && std::isnan(t->water[0]))) << c.what;
+        EXPECT_FALSE(t->CalcKernel()) << c.what;
+        EXPECT_NE(t->ErrorText().find(c.reason), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(TZELTTest, DeepConductorsGiveFiniteE0AndHideTheWater) {
+    // The water lies below a good conductor: 300 m of 100 ohm·m over
+    // 1e-3 ohm·m with the water at 305–315 m, and 127 layers of 10 m
+    // alternating 100 and 0.01 ohm·m with the water at 800–810 m. The
+    // conductor screens it: E0 is finite and a vanishing fraction of what the
+    // same water gives under 100 ohm·m alone; the transforms of the vanished
+    // fields settle at once, so these models cost fewer evaluations than the
+    // default sounding (which has as many transforms).
+    struct Case {
+        const char* what;
+        zelt::KorBase earth;
+        double waterTop;
+    };
+    const Case cases[] = {
+        {"deep conductor", zelt_test::Layers({{100, 300}, {1e-3, 0}}), 305},
+        {"127 alternating layers", zelt_test::AlternatingStack(), 800},
+    };
+    auto shallow = Sounding().Make();
+    ASSERT_TRUE(shallow->ForwardE0());
+    for (const Case& c : cases) {
+        Sounding sounding, open;
+        sounding.model = c.earth;
+        open.model = zelt_test::Layers({{100, 0}});
+        for (Sounding* s : {&sounding, &open}) {
+            s->model.nWater = 1;
+            s->model.water[0] = 0.3;
+            s->model.ztop[0] = c.waterTop;
+            s->model.thick[0] = 10;
+        }
+        auto t = sounding.Make(), reference = open.Make();
+        ASSERT_TRUE(t->ForwardE0()) << c.what << ": " << t->ErrorText();
+        ASSERT_TRUE(reference->ForwardE0()) << c.what;
+        EXPECT_LT(t->evaluationCount, shallow->evaluationCount) << c.what;
+        for (int q = 0; q < 60; ++q) {
+            EXPECT_TRUE(std::isfinite(t->E0[q].real()) && std::isfinite(t->E0[q].imag())) << c.what << " " << q;
+            EXPECT_GT(std::abs(reference->E0[q]), 0.0) << c.what << " " << q;
+            EXPECT_LE(std::abs(t->E0[q]), 1e-9 * std::abs(reference->E0[q])) << c.what << " " << q;
+        }
+    }
 }
 
 TEST_F(TZELTTest, DefaultConstructedModelIsEmptyButComputable) {
@@ -290,7 +379,7 @@ TEST_F(TZELTTest, UniformVerticalFieldGivesTheClosedFormKernel) {
     t->KernelFromField();
     const double area = 200.0 * 200.0 / 2 * 2 * kPi;
     for (int q : {0, 30, 59}) {
-        const double theta = 1.33761e8 * zelt::Mu0 * t->pulseCurrent[q] * t->tau[q];
+        const double theta = zelt::kHalfGyromagnetic * zelt::Mu0 * t->pulseCurrent[q] * t->tau[q];
         const Complex want = zelt::Mu0 * std::sin(theta) * area;
         EXPECT_LE(std::abs(t->K[q][40] - want), 2e-6 * zelt::Mu0 * area) << q;
     }
@@ -418,7 +507,7 @@ TEST_F(TZELTTest, SmallPulseMomentsReachTheSmallAngleLimit) {
         double rMid[45], zMid[100];
         zelt::CellMidPoints(t->dr.data(), 45, rMid);
         zelt::CellMidPoints(t->dz.data(), t->nZ, zMid);
-        const double g = 1.33761e8 * zelt::Mu0, si = std::sin(incl), ci = std::cos(incl);
+        const double g = zelt::kHalfGyromagnetic * zelt::Mu0, si = std::sin(incl), ci = std::cos(incl);
         Complex limit = 0.0;
         for (int z = 0; z < t->nZ; ++z) {
             Complex radial = 0.0;

@@ -202,26 +202,29 @@ TEST_F(ModelFiles, BadControlFileChangesNothing) {
         {"pulse length zero", ControlFile("W1 50000 60 0 1 100 0 0 0"), true},
         {"negative pulse length", ControlFile("W1 50000 60 -40 1 100 0 0 0"), true},
         {"pulse length below single precision", ControlFile("W1 50000 60 1e-44 1 100 0 0 0"), true},
+        {"pulse length beyond single precision", ControlFile("W1 50000 60 1e39 1 100 0 0 0"), true},
+        {"pulse length just beyond single precision", ControlFile("W1 50000 60 3.5e38 1 100 0 0 0"), true},
+        {"currents that would overflow", ControlFile("W1 50000 60 1e-40 1 100 0 0 0"), true},
         {"an angle the model file could not write back", ControlFile("W1 50000 1.7e308 40 1 100 0 0 0"), true},
     };
     for (const Case& c : cases) {
         ShellRecorder shell;
         SoundingSetup s;
+        s.Current[0] = 1e300;  // with a pulse of 1e-43 s, q/τ overflows
         std::istringstream in(c.text);
+        const SoundingSetup before = s;
         EXPECT_FALSE(zelt::ReadControlFile(in, s)) << c.what;
-        EXPECT_TRUE(SameSetup(s, SoundingSetup())) << c.what;
+        EXPECT_TRUE(SameSetup(s, before)) << c.what;
         ASSERT_EQ(shell.boxes.size(), 1u) << c.what;
         EXPECT_EQ(shell.boxes[0].text, zelt_test::kOpenFailedText);
         EXPECT_EQ(shell.boxes[0].caption, "Tessaro\xcc\xe1\xca\xbe...");
         EXPECT_EQ(shell.boxes[0].icon, zelt::MessageIcon::Error);
     }
     // A field that is no number raises the conversion error, still before any
-    // change; so do a loop radius beyond any double and a pulse length beyond
-    // single precision, in which the pulse length is held.
+    // change; so does a loop radius beyond any double.
     ShellRecorder shell;
     SoundingSetup s;
-    for (const char* line : {"W1 50000 sixty 40 1 100 0 0 0", "W1 50000 60 40 1 10e9223372036854775807 0 0 0",
-                             "W1 50000 60 1e39 1 100 0 0 0"}) {
+    for (const char* line : {"W1 50000 sixty 40 1 100 0 0 0", "W1 50000 60 40 1 10e9223372036854775807 0 0 0"}) {
         std::istringstream in(ControlFile(line));
         EXPECT_THROW(zelt::ReadControlFile(in, s), platform::EConvertError) << line;
         EXPECT_TRUE(SameSetup(s, SoundingSetup())) << line;
@@ -288,6 +291,13 @@ TEST_F(ModelFiles, BadSoundingFileChangesNothing) {
         {"more pulses than the set-up holds", NmrStation(manyPulses + "0\n0\n"), openFailed},
         {"more water layers than the record holds", NmrStation(manyLayers), openFailed},
         {"layers as three values a line", NmrStation("0\n0\n1\n0.3  20  10\n"), formatError},
+        // Single precision holds the record: what it cannot hold is refused.
+        {"amplitude beyond single precision", NmrStation("1\n120 1e39\n0\n0\n"), formatError},
+        {"pulse moment beyond single precision", NmrStation("1\n-1e39 250\n0\n0\n"), formatError},
+        {"phase beyond single precision", NmrStation("1\n120 250\n1\n120 1e39\n0\n"), formatError},
+        {"layer thickness beyond single precision", NmrStation("0\n0\n1\n3.5e38 0.3\n"), formatError},
+        {"coordinate beyond single precision",
+         kTitle + "\n" + kControlPurpose + "\n1\nSN001\n0 1e39\nWK\nLN\nOP\nIns\n0\n0\n0\n", formatError},
     };
     for (const Case& c : cases) {
         ShellRecorder shell;
@@ -298,15 +308,44 @@ TEST_F(ModelFiles, BadSoundingFileChangesNothing) {
         ASSERT_EQ(shell.boxes.size(), 1u) << c.what;
         EXPECT_EQ(shell.boxes[0].text, c.message) << c.what;
     }
-    // A field that is no number, or that single precision cannot hold, raises
-    // the conversion error before any change.
     ShellRecorder shell;
     SoundingSetup s;
-    for (const char* lists : {"1\n120 x\n0\n0\n", "1\n120 1e39\n0\n0\n", "0\n0\n1\n-4e38 0.3\n"}) {
-        std::istringstream in(NmrStation(lists));
-        EXPECT_THROW(zelt::ReadSoundingFile(in, s), platform::EConvertError) << lists;
-        EXPECT_TRUE(SameSetup(s, SoundingSetup())) << lists;
+    std::istringstream in(NmrStation("1\n120 x\n0\n0\n"));
+    EXPECT_THROW(zelt::ReadSoundingFile(in, s), platform::EConvertError);
+    EXPECT_TRUE(SameSetup(s, SoundingSetup()));
+}
+
+// Whatever the readers take they hold finite, so the model file written
+// afterwards reads back: values at the edge of single precision from the
+// control and station files, and beyond it (double precision) from a model
+// file, each saved and opened again.
+TEST_F(ModelFiles, ExtremeValuesTheReadersTakeSaveAndOpenAgain) {
+    ShellRecorder shell;
+    SoundingSetup fromFiles;
+    std::istringstream station(NmrStation("2\n3.4e38 1e-38\n1e-30 3.4e38\n0\n2\n3.4e38 0.3\n1e-3 -3.4e38\n"));
+    ASSERT_TRUE(zelt::ReadSoundingFile(station, fromFiles));
+    std::istringstream control(ControlFile("W1 3.4e38 -3.4e38 3.4e38 1 3.4e38 0 0 0"));
+    ASSERT_TRUE(zelt::ReadControlFile(control, fromFiles));
+    std::istringstream model("1e300 1e300 -1e300 1\n1e300 1e-300\n1\n1e300 1e300\n1\n1e300 1e300 1e300\n");
+    SoundingSetup fromModel;
+    ASSERT_TRUE(zelt::ReadModelFile(model, fromModel));
+    EXPECT_TRUE(shell.Silent());
+
+    for (const SoundingSetup* original : {&fromFiles, &fromModel}) {
+        for (double v : {original->LoopRadius, original->B0, original->Inclination}) EXPECT_TRUE(std::isfinite(v));
+        for (int i = 0; i < original->PulseCount; ++i) {
+            EXPECT_TRUE(std::isfinite(original->Current[i]) && std::isfinite(original->PulseLength[i]));
+            EXPECT_TRUE(std::isfinite(original->PulseMoment(i)));
+        }
+        ASSERT_TRUE(zelt::WriteModelFile("extreme.mod", *original));
+        SoundingSetup read;
+        ASSERT_TRUE(zelt::ReadModelFile(Path("extreme.mod").string(), read));
+        ExpectSameWithinSixDigits(read, *original);
     }
+    EXPECT_TRUE(shell.Silent());
+    // The control file's pulse length of 3.4e38 ms, held in single precision.
+    EXPECT_EQ(fromFiles.PulseLength[0], double(static_cast<float>(double(3.4e38f) * 0.001)));
+    EXPECT_EQ(fromFiles.Model.thick[0], double(3.4e38f));
 }
 
 TEST_F(ModelFiles, OpeningSoundingDataReadsBothFiles) {

@@ -77,6 +77,16 @@ TEST(Station, PointListForms) {
         {"data list of 201 points", "201\n", false, 65536, 9, 9, none, none},
         {"second curve of 1000 points", "0\n1000\n" + Repeat(1000, "1 2\n") + "0\n", true, 0, 1000, 0, none, none},
         {"second curve of 1001 points", "0\n1001\n", false, 0, 65536, 9, none, none},
+        // Values are held in single precision: its largest are taken, what it
+        // cannot hold is a format error, never an infinity.
+        {"largest single-precision values", "1\n3.4e38 -3.4e38\n0\n0\n", true, 1, 0, 0,
+         Points{{3.4e38f}, {-3.4e38f}}, none},
+        {"value beyond single precision", "2\n5 100\n15 1e39\n0\n0\n", false, 65536, 9, 9, Points{{5}, {100}},
+         none},
+        {"value beyond single precision on one line", "2\n5 100 -1e39 100\n0\n0\n", false, 65536, 9, 9,
+         Points{{5}, {100}}, none},
+        {"layer beyond single precision", "0\n0\n1\n3.5e38 0.3\n", false, 0, 0, 65536, none,
+         Points{{100}, {100}}},
     };
     for (const Case& c : cases) {
         ShellRecorder shell;
@@ -134,6 +144,27 @@ TEST(Station, HeadLines) {
     }
 }
 
+// A coordinate single precision cannot hold: the format error, reported for
+// the first list, none of the lists read, the coordinates left alone.
+TEST(Station, CoordinateBeyondSinglePrecisionIsAFormatError) {
+    // Of four coordinates the first two are taken.
+    for (const char* coordinates : {"1e39 20", "10 20 -1e39", "10 1e39 30 40"}) {
+        ShellRecorder shell;
+        TStation s;
+        s.LayerList.count = 9;
+        std::istringstream in(std::string("S\n") + coordinates + "\nWK\nLN\nOP\nIns\n1\n5 100\n0\n0\n");
+        const bool complete = static_cast<bool>(in >> s);
+        EXPECT_FALSE(complete) << coordinates;
+        EXPECT_EQ(s.Header.x, 0.0f) << coordinates;
+        EXPECT_EQ(s.Header.y, 0.0f) << coordinates;
+        EXPECT_EQ(s.DataList.count, zelt::kFailedListCount) << coordinates;
+        EXPECT_TRUE(s.DataList.x.empty()) << coordinates;
+        EXPECT_EQ(s.LayerList.count, 9) << coordinates;
+        ASSERT_EQ(shell.boxes.size(), 1u) << coordinates;
+        EXPECT_EQ(shell.boxes[0].text, zelt_test::kFormatErrorText);
+    }
+}
+
 TEST(Station, InputEndingInTheHeadEndsWithoutAMessage) {
     ShellRecorder shell;
     TStation s;
@@ -147,14 +178,9 @@ TEST(Station, InputEndingInTheHeadEndsWithoutAMessage) {
 
 TEST(Station, FieldThatIsNoNumberRaisesTheConversionError) {
     ShellRecorder shell;
-    // Points and coordinates are held in single precision: a value it cannot
-    // hold is no number of the record either.
-    for (const std::string& record : {std::string(kHead) + "1\n5 abc\n", std::string(kHead) + "1\n5 3.5e38\n",
-                                      std::string("Name\n1 -1e39\n")}) {
-        TStation s;
-        std::istringstream in(record);
-        EXPECT_THROW(in >> s, platform::EConvertError) << record;
-    }
+    TStation s;
+    std::istringstream in(std::string(kHead) + "1\n5 abc\n");
+    EXPECT_THROW(in >> s, platform::EConvertError);
 }
 
 TEST(Station, ResistivityStationLoaderChecksTheKind) {

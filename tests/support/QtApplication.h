@@ -3,6 +3,8 @@
 // the offscreen platform unless another is set, so no test needs a display.
 // A test program registers it once:
 //   static auto* const kQt = ::testing::AddGlobalTestEnvironment(new zelt_test::QtApplicationEnvironment);
+#include "platform/qt/Dialogs.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -15,7 +17,9 @@ public:
     void SetUp() override {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
-        QApplication::setApplicationDisplayName(QStringLiteral("Surface NMR System"));
+        // The title of the program's messages; no display name, which Qt would
+        // add to every window title.
+        platform::SetApplicationTitle(QStringLiteral("Surface NMR System"));
     }
     void TearDown() override { app_.reset(); }
 

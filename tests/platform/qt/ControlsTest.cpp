@@ -1,5 +1,6 @@
 #include "platform/qt/Controls.h"
 
+#include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
 
 #include <QAbstractButton>
@@ -54,13 +55,42 @@ TEST(ControlsTest, UpDownStepsFromTheEditTextWithinItsRange) {
     }
     EXPECT_EQ(clicks, 6);
 
-    // Leaving the box with a count in range makes it the position.
+    // Leaving the box with a count in range applies it (OnTyped runs).
     platform::Fill(edit, "7");
     EXPECT_EQ(updown.Position(), 7);
-    platform::Fill(edit, "0");
-    EXPECT_EQ(updown.Position(), 7);
-    EXPECT_EQ(edit->text(), "0");
     EXPECT_EQ(typed, 1);
+}
+
+// The position is what the box shows, asked for at any time: typed and not
+// yet applied, or out of range (the caller refuses what it cannot take). An
+// arrow steps from the last position applied when the box holds no count in
+// range; a text that is no integer is the platform's conversion error.
+TEST(ControlsTest, UpDownPositionIsWhatTheBoxShows) {
+    QWidget parent;
+    auto* edit = new QLineEdit(&parent);
+    platform::TUpDown updown(&parent, edit, 1, 100, 20);
+    int typed = 0;
+    updown.OnTyped = [&] { ++typed; };
+    struct Case {
+        const char* text;
+        int position;
+    };
+    const Case cases[] = {{"10", 10}, {" 7 ", 7}, {"150", 150}, {"0", 0}, {"-3", -3}};
+    for (const Case& c : cases) {
+        platform::Type(edit, c.text);
+        EXPECT_EQ(edit->text(), c.text);
+        EXPECT_EQ(updown.Position(), c.position) << c.text;
+    }
+    EXPECT_EQ(typed, 0);  // the box was never left
+    for (const char* text : {"abc", "", "2.5"}) {
+        edit->setText(text);
+        EXPECT_THROW(updown.Position(), platform::EConvertError) << text;
+    }
+    edit->setText("150");
+    updown.ClickUp();
+    EXPECT_EQ(updown.Position(), 21);
+    platform::Leave(edit);
+    EXPECT_EQ(typed, 0);  // 21 was applied by the arrow already
 }
 
 TEST(ControlsTest, ExitRunsOnlyWhenFocusMovesWithinTheWindow) {

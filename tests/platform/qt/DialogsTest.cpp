@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -144,6 +145,82 @@ TEST(DialogsTest, RealMessageBoxReturnsThePressedButton) {
     });
     EXPECT_EQ(platform::MessageBox(nullptr, "内存分配错误!", "Tessaro提示...", platform::MsgButtons::OKCancel),
               platform::mrCancel);
+}
+
+// The application's title captions the plain message; it is no display name,
+// which Qt would add to every window's title.
+TEST(DialogsTest, ApplicationTitleCaptionsMessagesOnly) {
+    const QString before = platform::ApplicationTitle();
+    platform::SetApplicationTitle("Survey Tool");
+    platform::DialogRecorder dialogs;
+    platform::ShowMessage("done");
+    EXPECT_EQ(dialogs.records.at(0).caption, "Survey Tool");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    platform::SetApplicationTitle(before);
+}
+
+// A message, an input box or a file dialog belongs to the window given, else
+// to the dialog the program is in: the innermost form shown modally.
+TEST(DialogsTest, MessagesBelongToTheDialogTheProgramIsIn) {
+    platform::DialogRecorder dialogs;
+    dialogs.fileAnswers = {QString()};
+    platform::ModalDriver driver;
+    platform::TForm outer(nullptr), inner(nullptr);
+    QWidget other;
+    auto* box = new QLineEdit(&other);
+    driver.Then([&](platform::TForm&) {
+        platform::ShowMessage("outer");
+        platform::MessageBox(box, "given", "c");
+        inner.ShowModal();
+    });
+    driver.Then([&](platform::TForm&) {
+        platform::MessageBox(nullptr, "inner", "c");
+        platform::TSaveDialog save;
+        save.Execute();
+    });
+    outer.ShowModal();
+    ASSERT_EQ(dialogs.records.size(), 4u);
+    EXPECT_EQ(dialogs.records[0].owner, &outer);
+    EXPECT_EQ(dialogs.records[1].owner, &other);
+    EXPECT_EQ(dialogs.records[2].owner, &inner);
+    EXPECT_EQ(dialogs.records[3].kind, Kind::SaveFile);
+    EXPECT_EQ(dialogs.records[3].owner, &inner);
+}
+
+// The box of the window that raised it, above it even when that window stays
+// on top, and also right after a file dialog of that window closed; once the
+// box is answered, the window responds again.
+TEST_F(FileDialogTest, BoxShowsOnTopOfTheStayOnTopDialogThatRaisedIt) {
+    platform::DialogRecorder dialogs;
+    dialogs.showBoxes = true;
+    dialogs.fileAnswers = {QString::fromStdString((dir_ / "table.txt").string())};
+    platform::TForm dialog(nullptr);
+    dialog.SetStayOnTop(true);
+    QStringList seen;
+    const auto answerBox = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(box->parentWidget(), &dialog);
+            EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            // Wide enough for its caption.
+            EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->windowTitle()));
+            seen << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        platform::TSaveDialog save;
+        EXPECT_TRUE(save.Execute(&dialog));
+        answerBox();
+        platform::ShowMessage("Can not save data!");
+        answerBox();
+        platform::ShowException("Failed");
+        dialog.Close();
+    });
+    EXPECT_EQ(dialog.ShowModal(), platform::mrCancel);
+    EXPECT_EQ(seen, (QStringList{"Can not save data!", "Failed."}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/qt/Form.h"
 
 #include "platform/core/Conversions.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/StringGrid.h"
 #include "platform/qt/TestDriver.h"
 
@@ -48,6 +49,125 @@ public:
     bool accept = false;
     QStringList log;
 };
+
+// A dialog with a box whose exit check refuses what is no number (a message,
+// the box back at "3") and a second box whose check raises the conversion
+// error; OK is the default button.
+class CheckedForm : public platform::TForm {
+public:
+    CheckedForm() : TForm(nullptr) {
+        setWindowTitle("Checked");
+        SetClientSize(300, 120);
+        Box = platform::NewEdit(this, "Box", "3", {10, 10, 100, 22});
+        Other = platform::NewEdit(this, "Other", "1", {10, 40, 100, 22});
+        Ok = platform::NewButton(this, "Ok", "", {10, 80, 80, 25});
+        Ok->SetKind(platform::ButtonKind::OK);
+        Ok->OnClick = [this] { log << "ok"; };
+        Cancel = platform::NewButton(this, "Cancel", "", {100, 80, 80, 25});
+        Cancel->SetKind(platform::ButtonKind::Cancel);
+        platform::OnExit(Box, [this] {
+            log << "exit " + Box->text();
+            try {
+                platform::StrToFloat(platform::ToStdString(Box->text()));
+            } catch (const platform::EConvertError&) {
+                platform::ShowMessage("Invalid!");
+                Box->setText("3");
+            }
+        });
+        platform::OnExit(Other, [this] { platform::StrToInt(platform::ToStdString(Other->text())); });
+        Created();
+    }
+    QLineEdit* Box;
+    QLineEdit* Other;
+    platform::TButton* Ok;
+    platform::TButton* Cancel;
+    QStringList log;
+};
+
+// Enter presses the default button; the box the user is in runs its exit check
+// first. A check that refuses (a message or an error) keeps the dialog open
+// with the box as the check left it; a check that passes lets the press go on.
+TEST(FormTest, BoxIsCheckedBeforeTheDefaultButtonClosesTheDialog) {
+    struct Case {
+        const char* name;
+        std::function<void(CheckedForm&)> act;
+        int result;
+        QStringList log;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"number, Enter",
+         [](CheckedForm& f) {
+             platform::Type(f.Box, "5");
+             platform::PressKey(f.Box, Qt::Key_Return);
+             EXPECT_EQ(f.ModalResult(), platform::mrOk);
+         },
+         platform::mrOk, {"exit 5", "ok"}, {}},
+        {"no number, Enter: refused; Enter again closes",
+         [](CheckedForm& f) {
+             platform::Type(f.Box, "abc");
+             platform::PressKey(f.Box, Qt::Key_Return);
+             EXPECT_EQ(f.ModalResult(), platform::mrNone);
+             EXPECT_EQ(f.Box->text(), "3");
+             platform::PressKey(f.Box, Qt::Key_Return);
+         },
+         platform::mrOk, {"exit abc", "exit 3", "ok"}, {"Invalid!"}},
+        {"no number, OK pressed",
+         [](CheckedForm& f) {
+             platform::Type(f.Box, "x");
+             platform::Press(f.Ok);
+             EXPECT_EQ(f.ModalResult(), platform::mrNone);
+         },
+         platform::mrCancel, {"exit x"}, {"Invalid!"}},
+        {"box left before the press: checked once",
+         [](CheckedForm& f) {
+             platform::Type(f.Box, "7");
+             platform::Enter(f.Ok);
+             platform::Press(f.Ok);
+         },
+         platform::mrOk, {"exit 7", "ok"}, {}},
+        {"a check that raises refuses too",
+         [](CheckedForm& f) {
+             platform::Type(f.Other, "many");
+             platform::PressKey(f.Other, Qt::Key_Enter);
+         },
+         platform::mrCancel, {}, {"'many' is not a valid integer value."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::DialogRecorder dialogs;
+        platform::ModalDriver driver;
+        driver.ThenAs<CheckedForm>(c.act);
+        CheckedForm form;
+        EXPECT_EQ(form.ShowModal(), c.result);
+        EXPECT_EQ(form.log, c.log);
+        EXPECT_EQ(dialogs.Shown(), c.shown);
+    }
+}
+
+// While a form is shown modally it is the one the program is in; a form shown
+// from its script is the innermost.
+TEST(FormTest, ModalFormIsTheInnermostShown) {
+    EXPECT_EQ(platform::ModalForm(), nullptr);
+    platform::ModalDriver driver;
+    SampleForm outer;
+    SampleForm inner;
+    driver.Then([&](platform::TForm& f) {
+        EXPECT_EQ(&f, &outer);
+        EXPECT_EQ(platform::ModalForm(), &outer);
+        EXPECT_TRUE(outer.isVisible());
+        inner.ShowModal();
+        EXPECT_EQ(platform::ModalForm(), &outer);
+    });
+    driver.Then([&](platform::TForm& f) {
+        EXPECT_EQ(&f, &inner);
+        EXPECT_EQ(platform::ModalForm(), &inner);
+    });
+    outer.ShowModal();
+    EXPECT_TRUE(driver.AllRun());
+    EXPECT_EQ(platform::ModalForm(), nullptr);
+    EXPECT_FALSE(outer.isVisible());
+}
 
 TEST(FormTest, DriverPressesButtonsInsteadOfAModalLoop) {
     struct Case {

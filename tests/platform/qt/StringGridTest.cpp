@@ -1,6 +1,10 @@
 #include "platform/qt/StringGrid.h"
 
+#include "platform/core/Conversions.h"
+
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 
@@ -111,6 +115,60 @@ TEST(StringGridTest, DraggedColumnTakesItsCellsAlong) {
     // The fixed column does not move.
     grid.horizontalHeader()->moveSection(0, 2);
     EXPECT_EQ(Column(grid, 0), (QStringList{"", "1", "2"}));
+}
+
+// A number too wide for its cell loses digits, never its exponent: the most
+// significant digits that fit, rounded, in the general format.
+TEST(StringGridTest, NumberTooWideKeepsItsExponent) {
+    struct Case {
+        const char* text;
+        int room;  // characters that fit
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"9.51865144833312E-6", 30, "9.51865144833312E-6"},
+        {"9.51865144833312E-6", 12, "9.5186514E-6"},
+        {"-1.23456789012345E-10", 10, "-1.235E-10"},
+        {"9.99999999999E-6", 6, "1E-5"},
+        {"123.456789012345", 7, "123.457"},
+        {"0.000123456789", 8, "0.000123"},
+        {"123456789012345", 8, "1.235E14"},
+        {"9.51865144833312E-6", 2, "1E-5"},  // nothing fits: the shortest
+        {"abc", 2, "abc"},                   // no number: left to the view
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const QString shown = platform::FitNumber(c.text, [&](const QString& t) { return t.size() <= c.room; });
+        EXPECT_EQ(shown, c.shown) << c.text << " in " << c.room;
+    }
+}
+
+// What a grid shows of a number at its column's width, as its delegate draws it.
+TEST(StringGridTest, ShownTextFitsTheColumn) {
+    TStringGrid grid(nullptr, 3, 3, 0, 1);
+    grid.SetColWidth(1, 70);
+    grid.SetColWidth(2, 400);
+    grid.SetRowTexts(1, {"1", "-9.51865144833312E-6", "-9.51865144833312E-6"});
+    const QString narrow = grid.ShownText(1, 1);
+    EXPECT_TRUE(narrow.endsWith("E-6")) << narrow.toStdString();
+    EXPECT_LE(grid.fontMetrics().horizontalAdvance(narrow), 70);
+    EXPECT_NEAR(platform::StrToFloat(narrow.toStdString()), -9.51865144833312E-6, 1e-2 * 9.52e-6);
+    EXPECT_EQ(grid.ShownText(2, 1), "-9.51865144833312E-6");
+    EXPECT_EQ(grid.Cell(1, 1), "-9.51865144833312E-6");
+}
+
+// The columns' share of the width: within the frame and beside a scroll bar
+// that is always on.
+TEST(StringGridTest, ClientWidthLeavesOutFrameAndScrollBar) {
+    TStringGrid grid(nullptr, 4, 30);
+    grid.resize(242, 180);
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid.SetDefaultColWidth(grid.ClientWidth() / 4);
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(4 * grid.DefaultColWidth(), grid.viewport()->width());
+    EXPECT_GT(5 * grid.DefaultColWidth(), grid.viewport()->width());
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

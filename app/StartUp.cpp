@@ -1,0 +1,10 @@
+#include "app/StartUp.h"
+
+#include "platform/qt/Dialogs.h"
+
+#include <QCoreApplication>
+
+void NameApplication() {
+    QCoreApplication::setApplicationName("zelt");
+    platform::SetApplicationTitle(ApplicationTitleText);
+}
