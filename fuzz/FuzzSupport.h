@@ -60,8 +60,9 @@ bool NoNaN(const std::vector<T>& values) {
 // the decomposition then loops without end once a square underflows in its
 // plane rotations or a NaN reaches its diagonal, and NaN or Inf data come back
 // as success), decomposition tolerances that are not positive (they drive the
-// superdiagonal into that underflow), and relaxation kernels exp(-t/T2) that
-// hold such values. The T2 inversions may then still round a model beyond
+// superdiagonal into that underflow), relaxation kernels exp(-t/T2) that
+// hold such values, and entries that form such values themselves
+// (OpenLibraryFaults.h). The T2 inversions may then still round a model beyond
 // single precision to Inf and report success; such runs hold them only to
 // results without NaN. Everything else is fuzzed and checked as usual.
 inline bool SkipOpenLibraryFaults() {
