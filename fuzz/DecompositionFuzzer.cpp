@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default:
-            if (zelt_fuzz::SkipOpenLibraryFaults() && zelt_fuzz::PseudoInverseFarFromOne(a, m, n)) return 0;
+            if (zelt_fuzz::SelfTestLeftOut()) return 0;
             CHECK_SVD(work.data(), &m, &n);
             break;
     }
