@@ -101,10 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             GET_A_INV(work.data(), &m, &n, inverse.data(), &l);
             Require(l >= 0, "GET_A_INV sets its status");
             if (!finite) Require(l != 0, "a matrix holding NaN or Inf has no pseudo-inverse");
-            if (l == 0)
-                Require(AllFinite(inverse), "a pseudo-inverse reported as found is finite");
-            else
+            if (l == 0) {
+                if (!zelt_fuzz::SkipOpenLibraryFaults())
+                    Require(AllFinite(inverse), "a pseudo-inverse reported as found is finite");
+            } else {
                 Require(SameBits(inverse, unwritten), "a pseudo-inverse not found is not written");
+            }
             break;
         }
         case 2: {

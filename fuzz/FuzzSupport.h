@@ -62,9 +62,13 @@ bool NoNaN(const std::vector<T>& values) {
 // as success), decomposition tolerances that are not positive (they drive the
 // superdiagonal into that underflow), relaxation kernels exp(-t/T2) that
 // hold such values, and entries that form such values themselves
-// (OpenLibraryFaults.h). The T2 inversions may then still round a model beyond
-// single precision to Inf and report success; such runs hold them only to
-// results without NaN. Everything else is fuzzed and checked as usual.
+// (OpenLibraryFaults.h). Two faults remain on ordinary inputs: the
+// pseudo-inverse keeps singular values of rounding size (1e-92, 1e-323) and
+// so reports Inf and NaN as success, it and the robust estimation built on it;
+// and the T2 inversions round a model beyond single precision to Inf and
+// report success. Such runs do not hold the pseudo-inverse and the robust
+// estimation to finite results, and the T2 inversions only to results without
+// NaN. Everything else is fuzzed and checked as usual.
 inline bool SkipOpenLibraryFaults() {
     static const bool skip = [] {
         const char* value = std::getenv("ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS");

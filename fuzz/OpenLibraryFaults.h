@@ -28,6 +28,8 @@ inline bool ScanDrivenFarFromOne(const std::vector<double>& a, std::int32_t m, s
 // reconstruction once more; that pseudo-inverse keeps singular values of
 // rounding size and so holds values far from 1 whenever the matrix is
 // singular or nearly so. Such runs leave the self-test out.
-inline bool SelfTestLeftOut() { return SkipOpenLibraryFaults(); }
+inline bool SelfTestLeftOut() {
+    return SkipOpenLibraryFaults();
+}
 
 }  // namespace zelt_fuzz

@@ -85,7 +85,8 @@ void RobustEstimation(ByteReader& r) {
         return;
     }
     Require(AllFinite(t) && AllFinite(y) && AllFinite(t2), "a robust estimation of NaN or Inf fails");
-    Require(AllFinite(ymod) && AllFinite(dely), "a successful robust estimation gives finite values");
+    if (!zelt_fuzz::SkipOpenLibraryFaults())
+        Require(AllFinite(ymod) && AllFinite(dely), "a successful robust estimation gives finite values");
 }
 
 void Smoothing(ByteReader& r) {
