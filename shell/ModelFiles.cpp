@@ -45,6 +45,10 @@ void RejectModelFile() {
 
 void RejectSounding() { Shell().MessageBox(texts::kOpenFailed, texts::kHintCaption, MessageIcon::Error); }
 
+// The model file writes the angle as radians × 180 × (1/π); an angle for which
+// that overflows could not be written back.
+bool WritableAngle(double radians) { return std::isfinite(ToDegrees(radians)); }
+
 // Reads the first two lines and tests the second for the surface NMR marker;
 // shows the mismatch message when it is missing.
 bool SurfaceNmrHeader(std::istream& in) {
@@ -65,6 +69,7 @@ bool ReadModelFile(std::istream& in, SoundingSetup& setup) {
         next.LoopRadius = numbers.Real();
         next.B0 = numbers.Real() * 1e-9;
         next.Inclination = numbers.Real() * (1.0 / 180) * kPi;
+        if (!WritableAngle(next.Inclination)) throw BadModelFile{};
         next.ReplacePulseArrays(numbers.Count(kMaxPulses));
         for (int i = 0; i < next.PulseCount; ++i) {
             next.Current[i] = numbers.Real();
@@ -142,7 +147,8 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
     // The pulse length in s, held in single precision: beyond its range
     // (1e39 ms) it would be an infinity and every pulse moment undefined.
     const float tau = static_cast<float>(pulseLengthMs * 0.001);
-    if (!(tau > 0) || !std::isfinite(tau)) {
+    const double inclination = angle * (1.0 / 180) * kPi;
+    if (!(tau > 0) || !std::isfinite(tau) || !WritableAngle(inclination)) {
         RejectSounding();
         return false;
     }
@@ -157,7 +163,7 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
         }
     }
     setup.B0 = fieldNanoTesla * 1e-9;
-    setup.Inclination = angle * (1.0 / 180) * kPi;
+    setup.Inclination = inclination;
     setup.LoopRadius = loopRadius;
     for (int i = 0; i < setup.PulseCount; ++i) {
         setup.PulseLength[i] = tau;

@@ -20,8 +20,9 @@
 
 namespace zelt {
 
-// Reads a model file. A value that is missing or no number, or a count outside
-// the set-up's limits (pulses 0..100, layers 0..128), shows "Can not Execute
+// Reads a model file. A value that is missing or no number, a count outside
+// the set-up's limits (pulses 0..100, layers 0..128), or an angle so large that
+// the model file could not write it back, shows "Can not Execute
 // Application.\nApplication will terminate!" (with ShowMessage; a backslash and
 // an n) and asks the application to terminate; so does a file that cannot be
 // opened. True when the set-up was replaced. E0 becomes zero.
@@ -38,8 +39,9 @@ bool WriteModelFile(const std::string& chosenName, const SoundingSetup& setup);
 // set-up's; every pulse keeps its moment and takes the file's pulse length
 // (rounded to single precision). A second line without "地面核磁共振", a fourth
 // line with fewer than six fields, a pulse length that is not positive or that
-// single precision cannot hold, or a pulse whose current would then overflow
-// shows "打开数据文件失败!\n文件数据格式不一致." (caption "Tessaro提示...", error icon).
+// single precision cannot hold, a pulse whose current would then overflow, or an
+// angle that the model file could not write back shows
+// "打开数据文件失败!\n文件数据格式不一致." (caption "Tessaro提示...", error icon).
 // A field that is no number raises platform::EConvertError. False when nothing
 // changed; a file that cannot be opened is skipped silently.
 bool ReadControlFile(std::istream& in, SoundingSetup& setup);

@@ -36,9 +36,10 @@ void WriteNmrStation(std::ostream& out, const SoundingSetup& setup);
 bool ExportInversionFiles(const std::string& chosenName, const SoundingSetup& setup);
 
 // A text matrix: the first line fixes the number of fields (its values are not
-// read); every later non-empty line is a row of exactly that many numbers.
-// nullopt when a row has another number of fields; a field that is no number
-// raises platform::EConvertError.
+// read); every later non-empty line is a row of exactly that many numbers,
+// held in single precision. nullopt when a row has another number of fields; a
+// field that is no number, or that single precision cannot hold, raises
+// platform::EConvertError.
 std::optional<std::vector<std::vector<double>>> ReadGridMatrix(std::istream& in);
 // One line "%6d   %6d     %12.5e" per value: row, column (both from 0) and the
 // value rounded to single precision.
@@ -46,7 +47,8 @@ void WriteGrid(std::ostream& out, const std::vector<std::vector<double>>& rows);
 // Converts the matrix file `inputName` into the grid file of the same name
 // with the extension ".xyz". False, with no output, when the input cannot be
 // opened or is no matrix, or the output cannot be created; a field that is no
-// number raises platform::EConvertError before any output is made.
+// number, or beyond single precision, raises platform::EConvertError before any
+// output is made.
 bool ConvertMatrixToGrid(const std::string& inputName);
 
 }  // namespace zelt

@@ -113,8 +113,12 @@ std::string FixedText(const Decimal& d, int minIntDigits, int fracDigits) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Power of ten of the leading non-zero digit of a well-formed number text
-// (digits with an optional point, then an optional exponent).
+// (digits with an optional point, then an optional exponent). The exponent's
+// digits saturate far beyond any double's range but far below the bounds of a
+// long, so adding the digit count can never overflow; only the sign of the
+// result matters to the caller.
 long LeadingPower(const char* begin, const char* end) {
+    constexpr long kSaturated = std::numeric_limits<long>::max() / 4;
     long intDigits = 0, fracZeros = 0;
     bool pastPoint = false, found = false;
     const char* p = begin;
@@ -137,7 +141,10 @@ long LeadingPower(const char* begin, const char* end) {
         const bool negative = *p == '-';
         if (*p == '+' || *p == '-') ++p;
         long exponent = 0;
-        if (std::from_chars(p, end, exponent).ec != std::errc()) exponent = 1L << 40;
+        for (; p < end; ++p) {
+            const int digit = *p - '0';
+            exponent = exponent > (kSaturated - digit) / 10 ? kSaturated : exponent * 10 + digit;
+        }
         power += negative ? -exponent : exponent;
     }
     return power;
@@ -264,6 +271,15 @@ double StrToFloat(const std::string& text) {
         ThrowConvert(text, "floating point");
     }
     return negative ? -magnitude : magnitude;
+}
+
+float StrToSingle(const std::string& text) {
+    // Half a unit in the last place above the largest float: from here on the
+    // rounding to single precision gives infinity.
+    constexpr double kSingleOverflow = 0x1.ffffffp+127;
+    const double value = StrToFloat(text);
+    if (std::fabs(value) >= kSingleOverflow) ThrowConvert(text, "floating point");
+    return static_cast<float>(value);
 }
 
 int StrToInt(const std::string& text) {

@@ -25,6 +25,10 @@ std::string FormatFloat(const std::string& pattern, double value);
 
 // Text to number; surrounding blanks are allowed, anything else raises EConvertError.
 double StrToFloat(const std::string& text);
+// StrToFloat rounded to single precision: a value whose rounding would
+// overflow single precision raises EConvertError as one beyond double
+// precision does; one below its range gives 0 (or the nearest subnormal).
+float StrToSingle(const std::string& text);
 // Leading blanks and a sign, then decimal digits, or hexadecimal digits after a
 // "$" or "0x" prefix, and nothing after them; raises EConvertError. Hexadecimal
 // texts may use all 32 bits ("$FFFFFFFF" is -1).

@@ -13,6 +13,29 @@ namespace {
 
 using platform::EConvertError;
 
+// A text and what a conversion makes of it: refused, or exactly this value
+// with this sign.
+template <class T>
+struct ConversionCase {
+    const char* text;
+    bool refused;
+    T value;
+};
+
+template <class T, std::size_t n, class Convert>
+void ExpectConversions(const ConversionCase<T> (&cases)[n], Convert convert) {
+    for (const ConversionCase<T>& c : cases) {
+        if (c.refused) {
+            EXPECT_THROW(convert(c.text), EConvertError) << c.text;
+            continue;
+        }
+        T value = std::numeric_limits<T>::quiet_NaN();
+        EXPECT_NO_THROW(value = convert(c.text)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    }
+}
+
 TEST(Conversions, FloatToStrGeneralFormat) {
     struct Case {
         double value;
@@ -124,6 +147,106 @@ TEST(Conversions, StrToFloatRejectsEverythingElse) {
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
+    }
+}
+
+// An exponent converts as its value does, however many digits it has: beyond
+// the largest double the text is refused, below the smallest subnormal it is
+// zero with the text's sign, and everything between is the nearest double.
+TEST(Conversions, StrToFloatExponentsOfAnyLength) {
+    const std::string zeros400(400, '0');
+    const std::string oneWith400Zeros = "1" + zeros400 + "e-400";
+    const std::string tinyTimesHuge = "0." + zeros400 + "1e401";
+    const std::string hugeTimesTiny = "1" + zeros400 + "e-9223372036854775807";
+    const std::string manyExponentZeros = "1e-" + zeros400 + "5";
+    const ConversionCase<double> cases[] = {
+        // too large, the exponent alone or with the digits before the point
+        {"10e9223372036854775807", true, 0},
+        {"1e9223372036854775807", true, 0},
+        {"1e9223372036854775808", true, 0},
+        {"1e99999999999999999999999999999999999999", true, 0},
+        {"-1e99999999999999999999", true, 0},
+        {"+1E+99999999999999999999", true, 0},
+        {"12345678901234567890e9223372036854775790", true, 0},
+        {"0.5e9223372036854775807", true, 0},
+        {"1.8e308", true, 0},
+        {"1e309", true, 0},
+        // too small: zero, as for 1e-400
+        {"0.01e-9223372036854775807", false, 0.0},
+        {"-0.01e-9223372036854775807", false, -0.0},
+        {"1e-9223372036854775808", false, 0.0},
+        {"1e-99999999999999999999999999999999999999", false, 0.0},
+        {"+1e-99999999999999999999", false, 0.0},
+        {"-1E-99999999999999999999", false, -0.0},
+        {"  7e-99999999999999999999\t", false, 0.0},
+        {"1e-400", false, 0.0},
+        {"-1e-400", false, -0.0},
+        {"2e-324", false, 0.0},
+        {hugeTimesTiny.c_str(), false, 0.0},
+        // a zero stays zero whatever its exponent
+        {"0e99999999999999999999", false, 0.0},
+        {"0.000e+9223372036854775807", false, 0.0},
+        {"-0e9223372036854775808", false, -0.0},
+        {"0e-99999999999999999999", false, 0.0},
+        // leading zeros in the exponent do not count
+        {"1e0000000000000000000000000000000000000000300", false, 1e300},
+        {"1E-0000000000000000000000000000000000000000300", false, 1e-300},
+        {"1e+00000000000000000000000000000000000000000000000000308", false, 1e308},
+        {manyExponentZeros.c_str(), false, 1e-5},
+        {"1e-0000000000000000000000000000000000000000400", false, 0.0},
+        {"1e00000000000000000000000000000000000000000400", true, 0},
+        // digits and exponent together decide, not the exponent alone
+        {"0.00000000000000000000000000000000000000001e349", false, 1e308},
+        {oneWith400Zeros.c_str(), false, 1.0},
+        {tinyTimesHuge.c_str(), false, 1.0},
+        {"1.7976931348623157e308", false, std::numeric_limits<double>::max()},
+        {"4.9406564584124654e-324", false, std::numeric_limits<double>::denorm_min()},
+        {"2.2250738585072014E-308", false, std::numeric_limits<double>::min()},
+        // still no hexadecimal or other forms, whatever follows them
+        {"0x1e99999999999999999999", true, 0},
+        {"0x1p-99999999999999999999", true, 0},
+        {"$1e99999999999999999999", true, 0},
+        {"1e+-99999999999999999999", true, 0},
+        {"1e99999999999999999999x", true, 0},
+        {"1e 99999999999999999999", true, 0},
+        {"1e9.5", true, 0},
+    };
+    ExpectConversions(cases, [](const char* text) { return platform::StrToFloat(text); });
+}
+
+// Single precision: the rounding of the decimal value, refused where that
+// rounding would overflow, zero or subnormal below the normal range.
+TEST(Conversions, StrToSingleRefusesWhatSinglePrecisionCannotHold) {
+    const float largest = std::numeric_limits<float>::max();
+    const ConversionCase<float> cases[] = {
+        {"1.5", false, 1.5f},
+        {" -0.04 ", false, -0.04f},
+        {"0.1", false, 0.1f},
+        {"3.4028234663852886e38", false, largest},
+        // just below half a unit above the largest float, which still rounds down
+        {"3.40282356779733e38", false, largest},
+        {"-3.40282356779733e38", false, -largest},
+        // half a unit above and beyond: infinity when rounded
+        {"3.4028235677973366e38", true, 0},
+        {"1e39", true, 0},
+        {"-1e39", true, 0},
+        {"1e300", true, 0},
+        {"10e9223372036854775807", true, 0},
+        {"1e400", true, 0},
+        {"1.1754943508222875e-38", false, std::numeric_limits<float>::min()},
+        {"1.401298464324817e-45", false, std::numeric_limits<float>::denorm_min()},
+        {"1e-50", false, 0.0f},
+        {"-1e-50", false, -0.0f},
+        {"0.01e-9223372036854775807", false, 0.0f},
+        {"abc", true, 0},
+        {"0x10", true, 0},
+    };
+    ExpectConversions(cases, [](const char* text) { return platform::StrToSingle(text); });
+    try {
+        platform::StrToSingle("1e39");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'1e39' is not a valid floating point value");
     }
 }
 

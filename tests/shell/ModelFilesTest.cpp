@@ -141,6 +141,8 @@ TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndEnds) {
         "50\n50000\n0\n1\n3  0.04\n129\n",                           // more resistivity layers than the record
         "50\n50000\n0\n1\n3  0.04\n1\n100 100\n129\n",               // more water layers than the record
         "50\n50000\n0\n1\n3  0.04\n-2\n",                            // negative layer count
+        "50\n10e9223372036854775807\n0\n0\n0\n0\n",                   // a field beyond any double
+        "50\n50000\n-1.7e308\n0\n0\n0\n",                            // an angle it could not write back
     };
     for (const char* text : cases) {
         ShellRecorder shell;
@@ -203,6 +205,7 @@ TEST_F(ModelFiles, BadControlFileChangesNothing) {
         {"pulse length beyond single precision", ControlFile("W1 50000 60 1e39 1 100 0 0 0"), true},
         {"pulse length just beyond single precision", ControlFile("W1 50000 60 3.5e38 1 100 0 0 0"), true},
         {"currents that would overflow", ControlFile("W1 50000 60 1e-40 1 100 0 0 0"), true},
+        {"an angle the model file could not write back", ControlFile("W1 50000 1.7e308 40 1 100 0 0 0"), true},
     };
     for (const Case& c : cases) {
         ShellRecorder shell;
@@ -217,12 +220,15 @@ TEST_F(ModelFiles, BadControlFileChangesNothing) {
         EXPECT_EQ(shell.boxes[0].caption, "Tessaro\xcc\xe1\xca\xbe...");
         EXPECT_EQ(shell.boxes[0].icon, zelt::MessageIcon::Error);
     }
-    // A field that is no number raises the conversion error, still before any change.
+    // A field that is no number raises the conversion error, still before any
+    // change; so does a loop radius beyond any double.
     ShellRecorder shell;
     SoundingSetup s;
-    std::istringstream in(ControlFile("W1 50000 sixty 40 1 100 0 0 0"));
-    EXPECT_THROW(zelt::ReadControlFile(in, s), platform::EConvertError);
-    EXPECT_TRUE(SameSetup(s, SoundingSetup()));
+    for (const char* line : {"W1 50000 sixty 40 1 100 0 0 0", "W1 50000 60 40 1 10e9223372036854775807 0 0 0"}) {
+        std::istringstream in(ControlFile(line));
+        EXPECT_THROW(zelt::ReadControlFile(in, s), platform::EConvertError) << line;
+        EXPECT_TRUE(SameSetup(s, SoundingSetup())) << line;
+    }
     // A missing file is skipped without a word.
     EXPECT_FALSE(zelt::ReadControlFile(Path("missing.mrs").string(), s));
     EXPECT_TRUE(shell.Silent());

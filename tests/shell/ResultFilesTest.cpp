@@ -179,9 +179,13 @@ TEST_F(ResultFiles, GridConversionWritesNothingForABadMatrix) {
     std::ofstream(Path("blank.txt"), std::ios::binary) << "a b\n1 2\n   \n";
     EXPECT_FALSE(zelt::ConvertMatrixToGrid(Path("blank.txt").string()));
     EXPECT_FALSE(Exists("blank.xyz"));
-    std::ofstream(Path("word.txt"), std::ios::binary) << "a b\n1 2\n3 x\n";
-    EXPECT_THROW(zelt::ConvertMatrixToGrid(Path("word.txt").string()), platform::EConvertError);
-    EXPECT_FALSE(Exists("word.xyz"));
+    // A field that is no number, or that the grid's single precision cannot
+    // hold, raises the conversion error before any output.
+    for (const char* matrix : {"a b\n1 2\n3 x\n", "a b\n1 2\n3 1e39\n", "a b\n10e9223372036854775807 2\n"}) {
+        std::ofstream(Path("word.txt"), std::ios::binary) << matrix;
+        EXPECT_THROW(zelt::ConvertMatrixToGrid(Path("word.txt").string()), platform::EConvertError) << matrix;
+        EXPECT_FALSE(Exists("word.xyz")) << matrix;
+    }
     EXPECT_FALSE(zelt::ConvertMatrixToGrid(Path("missing.txt").string()));
     EXPECT_TRUE(shell.Silent());
 }

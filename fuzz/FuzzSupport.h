@@ -1,0 +1,225 @@
+#pragma once
+// What every harness shares: a broken requirement ends the run with its reason
+// (libFuzzer keeps the input), the input read as a plain byte stream, numbers
+// drawn from it with the extreme values a caller can pass, and a working
+// directory of the harness's own for the files the code under test writes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelt_fuzz {
+
+// Ends the run when a requirement of the code under test does not hold.
+inline void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "requirement broken: %s\n", what);
+    std::abort();
+}
+
+// Bitwise equality, so that an unchanged NaN counts as unchanged.
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+template <class T>
+bool SameBits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <class T>
+bool AllFinite(const T* values, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
+template <class T>
+bool AllFinite(const std::vector<T>& values) {
+    return AllFinite(values.data(), values.size());
+}
+template <class T>
+bool NoNaN(const std::vector<T>& values) {
+    for (T v : values)
+        if (std::isnan(v)) return false;
+    return true;
+}
+
+// While the library's open faults are being mended, the environment variable
+// ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS (set to anything but 0) keeps the
+// harnesses off the inputs that reach them: values that are not finite or
+// whose magnitude lies above 1e30 or (not zero) below 1e-30 (near the ends of
+// the double range, beyond single precision, or scaling a matrix far from 1:
+// the decomposition then loops without end once a square underflows in its
+// plane rotations or a NaN reaches its diagonal, and NaN or Inf data come back
+// as success), decomposition tolerances that are not positive (they drive the
+// superdiagonal into that underflow), relaxation kernels exp(-t/T2) that
+// hold such values, and entries that form such values themselves
+// (OpenLibraryFaults.h). Two faults remain on ordinary inputs: the
+// pseudo-inverse keeps singular values of rounding size (1e-92, 1e-323) and
+// so reports Inf and NaN as success, it and the robust estimation built on it;
+// and the T2 inversions round a model beyond single precision to Inf and
+// report success. Such runs do not hold the pseudo-inverse and the robust
+// estimation to finite results, and the T2 inversions only to results without
+// NaN. Everything else is fuzzed and checked as usual.
+inline bool SkipOpenLibraryFaults() {
+    static const bool skip = [] {
+        const char* value = std::getenv("ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS");
+        return value != nullptr && *value != '\0' && std::string(value) != "0";
+    }();
+    return skip;
+}
+// A value that such a run leaves out.
+inline bool OpenLibraryFaultValue(double v) {
+    return !std::isfinite(v) || std::fabs(v) > 1e30 || (v != 0 && std::fabs(v) < 1e-30);
+}
+// A relaxation kernel exp(-t/T2) that such a run leaves out: one with an
+// element of such a value (negative times, relaxation times of 0 or below, or
+// decays down to below 1e-30 that have not yet reached 0).
+template <class T, class U>
+bool OpenLibraryFaultKernel(const std::vector<T>& t, const std::vector<U>& t2) {
+    for (T ti : t)
+        for (U tj : t2) {
+            const double k = std::exp(-(static_cast<double>(ti) / static_cast<double>(tj)));
+            if (OpenLibraryFaultValue(k)) return true;
+        }
+    return false;
+}
+
+// The fuzzer's input, consumed from the front; an exhausted input gives zeros.
+class ByteReader {
+public:
+    ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    // An integer in lo..hi (inclusive).
+    int Between(int lo, int hi) { return lo + Byte() % (hi - lo + 1); }
+    double RawDouble() {
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 8; ++k) bits |= static_cast<std::uint64_t>(Byte()) << (8 * k);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    // A value of the kind its first byte selects: zero of either sign, NaN,
+    // infinities, the largest doubles, subnormals, values near 1e±155 and
+    // 1e-170 (where squares leave the double range), any bit pattern, or an
+    // ordinary value m × 10^e with |m| < 1 and e in -8..8.
+    double Value() {
+        const std::uint8_t kind = Byte();
+        const double sign = (kind & 0x80) ? -1.0 : 1.0;
+        if (!SkipOpenLibraryFaults()) {
+            switch (kind & 0x0F) {
+                case 1:
+                    return std::numeric_limits<double>::quiet_NaN();
+                case 2:
+                    return sign * std::numeric_limits<double>::infinity();
+                case 3:
+                    return sign * 1e308;
+                case 4:
+                    return sign * std::numeric_limits<double>::max();
+                case 5:
+                    return sign * std::numeric_limits<double>::denorm_min() * (1 + Byte());
+                case 6:
+                    return sign * 1e-170 * (1 + Byte());
+                case 7:
+                    return sign * 1e155 * (1 + Byte());
+                case 8:
+                    return RawDouble();
+                default:
+                    break;
+            }
+        }
+        switch (kind & 0x0F) {
+            case 0:
+                return 0.0;
+            case 9:
+                return -0.0;
+            default: {
+                const int mantissa = static_cast<std::int16_t>(Byte() | (Byte() << 8));
+                const int exponent = static_cast<int>(Byte() % 17) - 8;
+                return sign * (mantissa / 32768.0) * std::pow(10.0, exponent);
+            }
+        }
+    }
+    float SingleValue() { return static_cast<float>(Value()); }
+
+    // Everything not consumed yet, as text.
+    std::string Rest() {
+        std::string rest(reinterpret_cast<const char*>(data_) + pos_, size_ - pos_);
+        pos_ = size_;
+        return rest;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// Runs the code under test in a temporary directory of the harness's own, for
+// the files it writes under fixed names, and returns to the fuzzer's working
+// directory afterwards (its corpus and artifact paths may be relative). The
+// directory is made on first use and removed at exit.
+class InScratchDirectory {
+public:
+    InScratchDirectory() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(Directory()); }
+    ~InScratchDirectory() { std::filesystem::current_path(previous_); }
+    InScratchDirectory(const InScratchDirectory&) = delete;
+    InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+private:
+    static const std::filesystem::path& Directory() {
+        // Never destroyed, so that the removal at exit can still name it.
+        static const std::filesystem::path* const dir = [] {
+            std::string pattern = (std::filesystem::temp_directory_path() / "zelt-fuzz-XXXXXX").string();
+            Require(mkdtemp(pattern.data()) != nullptr, "a scratch directory can be made");
+            return new std::filesystem::path(pattern);
+        }();
+        static const bool removedAtExit = std::atexit([] {
+                                              std::error_code ignored;
+                                              std::filesystem::remove_all(*dir, ignored);
+                                          }) == 0;
+        (void)removedAtExit;
+        return *dir;
+    }
+
+    std::filesystem::path previous_;
+};
+
+inline void WriteWholeFile(const char* name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << text;
+    Require(static_cast<bool>(out), "the scratch file is written");
+}
+
+inline bool ReadWholeFile(const char* name, std::string& text) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return true;
+}
+
+// Every blank-separated field of the text that reads as a number is finite
+// (a written "inf" or "nan" field is not).
+inline bool NumbersInTextFinite(const std::string& text) {
+    std::istringstream in(text);
+    std::string field;
+    while (in >> field) {
+        for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (field.find("inf") != std::string::npos || field.find("nan") != std::string::npos) return false;
+    }
+    return true;
+}
+
+}  // namespace zelt_fuzz

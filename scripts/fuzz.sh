@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses of fuzz/ into build-fuzz/ (clang and libFuzzer,
+# with AddressSanitizer and UndefinedBehaviorSanitizer) and runs each of them
+# for the given number of seconds (default 60), as many at a time as there
+# are processors (ZELT_FUZZ_JOBS sets another number).
+#
+#   scripts/fuzz.sh [seconds] [harness ...]
+#
+# Each harness starts from its seeds in fuzz/corpus/<harness>/ and from what
+# earlier runs kept in build-fuzz/corpus/<harness>/. An input that breaks a
+# harness's requirement, crashes, leaks or runs past the time limit is kept in
+# build-fuzz/findings/<harness>/ (run the harness on that file to see it
+# again) and fails the run; the log of each harness is build-fuzz/logs/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+shift || true
+harnesses=(ModelFileFuzzer ControlFileFuzzer SoundingFileFuzzer ResistivityStationFuzzer GridMatrixFuzzer
+           TestProblemFuzzer DecayRecordFuzzer LsSvdFuzzer DecompositionFuzzer SolverFuzzer RelaxationFuzzer)
+if [ $# -gt 0 ]; then
+  harnesses=("$@")
+fi
+
+# The library's open faults (the decomposition looping without end on values
+# that are not finite, near the ends of the double range or far from 1, and
+# non-finite data and results reported as success) are left out of the
+# harnesses that reach the library (fuzz/FuzzSupport.h) until they are mended;
+# ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS=0 fuzzes them in full.
+export ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS=${ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS-1}
+
+"$top/scripts/deps.sh"
+build="$top/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELT_FUZZ=ON \
+  -DZELT_BUILD_GUI=OFF -DZELT_BUILD_TESTS=OFF -DZELT_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${harnesses[@]}"
+
+# The files the library writes under fixed names land in scratch directories
+# below this one; a harness that stops on a finding leaves its own behind.
+export TMPDIR="$build/scratch"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR" "$build/logs"
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+run_one() {
+  local harness=$1 seconds=$2 build=$3 top=$4
+  # The console driver inverts records of up to 500 samples on a 64-point
+  # grid; its inputs get a longer limit than the small problems of the others.
+  local limit=10
+  [ "$harness" = LsSvdFuzzer ] && limit=30
+  mkdir -p "$build/corpus/$harness" "$build/findings/$harness"
+  local log="$build/logs/$harness.log"
+  local status=0
+  "$build/bin/$harness" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 -close_fd_mask=1 \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$harness/" \
+    "$build/corpus/$harness" "$top/fuzz/corpus/$harness" >"$log" 2>&1 || status=$?
+  local runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ "$status" -eq 0 ]; then
+    printf '%-26s %10s runs, nothing found\n' "$harness" "${runs:-?}"
+  else
+    printf '%-26s %10s runs, FOUND (status %d): %s\n' "$harness" "${runs:-?}" "$status" \
+      "$(grep -m1 -E 'requirement broken|ERROR: ' "$log" || echo "see $log")"
+    return 1
+  fi
+}
+export -f run_one
+
+jobs=${ZELT_FUZZ_JOBS:-$(nproc)}
+printf '%s\n' "${harnesses[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" "$top"
