@@ -92,6 +92,33 @@ std::optional<double> LargestFinite(const double* a, std::size_t count) {
 const double kSmallestSafeNorm = std::sqrt(std::numeric_limits<double>::min());
 const double kLargestSafeNorm = std::sqrt(std::numeric_limits<double>::max());
 
+// A sum of squares at least this large has lost nothing that matters to the
+// subnormal range: a square below the smallest normal number is below the
+// sum's rounding.
+const double kSmallestExactSum = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+
+// The Euclidean norm of x(first) .. x(last), summed unscaled as the
+// decomposition's norms are while that keeps its digits. Below
+// kSmallestExactSum the squares of entries that matter may have lost digits
+// to, or vanished in, the subnormal range (a graded matrix beside an entry of
+// ordinary size): the norm is then formed from the values scaled by their
+// largest magnitude.
+template <class Element>
+double ColumnNorm(int first, int last, Element x) {
+    double sum = 0.0;
+    for (int i = first; i <= last; ++i) sum += x(i) * x(i);
+    if (sum >= kSmallestExactSum) return std::sqrt(sum);
+    double largest = 0.0;
+    for (int i = first; i <= last; ++i) largest = std::max(largest, std::fabs(x(i)));
+    if (largest == 0.0) return 0.0;
+    double scaled = 0.0;
+    for (int i = first; i <= last; ++i) {
+        const double v = x(i) / largest;
+        scaled += v * v;
+    }
+    return largest * std::sqrt(scaled);
+}
+
 }  // namespace
 
 void Sss(double& f, double& g, double& cs, double& sn) {
@@ -148,9 +175,7 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
     for (int l = 1; l <= lu; ++l) {
         const int lp1 = l + 1;
         if (l <= nct) {
-            double sum = 0.0;
-            for (int i = l; i <= M; ++i) sum += A(i, l) * A(i, l);
-            S(l) = std::sqrt(sum);
+            S(l) = ColumnNorm(l, M, [&](int i) { return A(i, l); });
             if (S(l) != 0.0) {
                 if (A(l, l) != 0.0) S(l) = std::copysign(S(l), A(l, l));
                 for (int i = l; i <= M; ++i) A(i, l) = A(i, l) / S(l);
@@ -170,9 +195,7 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
         if (l <= nct)
             for (int i = l; i <= M; ++i) U(i, l) = A(i, l);
         if (l <= nrt) {
-            double sum = 0.0;
-            for (int i = lp1; i <= N; ++i) sum += E(i) * E(i);
-            E(l) = std::sqrt(sum);
+            E(l) = ColumnNorm(lp1, N, [&](int i) { return E(i); });
             if (E(l) != 0.0) {
                 if (E(lp1) != 0.0) E(l) = std::copysign(E(l), E(lp1));
                 for (int i = lp1; i <= N; ++i) E(i) = E(i) / E(l);

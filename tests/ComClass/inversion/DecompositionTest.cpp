@@ -307,6 +307,16 @@ TEST(Svd, EntriesFarBelowTheLargestGiveFiniteRotations) {
     ExpectConvergedDecomposition(input, d, 1e-15, 1e-14);
 }
 
+// A graded matrix: beside an entry of ordinary size, columns whose squares
+// fall below the normal range. Their norms keep their digits, so U and V stay
+// orthonormal (a norm summed into the subnormal range left U's second column
+// at a length of 1.00000002).
+TEST(Svd, GradedColumnsBelowTheNormalRangeKeepTheSingularVectorsOrthonormal) {
+    Matrix input(5, 2);
+    input.data = {7.8369140625000004e-10, 9e-170, 0, 6.0692795291787288e-269, 0, 30.2337646484375, 0, 0, 0, 0};
+    ExpectConvergedDecomposition(input, DecomposeThroughGetUav(input), 1e-7, 1e-7);
+}
+
 TEST(Svd, TolerancesAreTheWidenedSinglePrecisionConstants) {
     EXPECT_EQ(kUavTolerance, 1.0000000116860974E-7);
     EXPECT_EQ(kInverseTolerance, 1.0000000036274937E-15);

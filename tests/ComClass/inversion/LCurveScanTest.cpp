@@ -257,13 +257,14 @@ TEST_F(LCurveScan, RowCountAndReturnedParameterFollowTheSpectrum) {
                 EXPECT_EQ(result.gama, c.returned);
                 EXPECT_EQ(static_cast<int>(rows.size()), c.rows) << c.diagonal.front();
             } else {
-                // 0.1 halves some 1020 times, one row each, into the subnormal
-                // range; the failing pass returns its GAMA, half the last row's.
-                EXPECT_EQ(result.ierr, 1);
-                EXPECT_GT(result.gama, 0.0);
-                EXPECT_LT(result.gama, std::numeric_limits<double>::min());
+                // With a zero singular value the stop rule's bound is 0: 0.1
+                // halves some 1070 times, one row each, through the subnormal
+                // range down to 0, which ends the scan and is returned.
+                EXPECT_EQ(result.ierr, 0);
+                EXPECT_EQ(result.gama, 0.0);
                 EXPECT_GT(rows.size(), 1000u);
-                EXPECT_NEAR(rows.back()[gamaColumn] / result.gama, 2.0, 1e-3);
+                EXPECT_GT(rows.back()[gamaColumn], 0.0);
+                EXPECT_LT(rows.back()[gamaColumn], std::numeric_limits<double>::min());
             }
             for (std::size_t k = 0; k < c.gamas.size() && k < rows.size(); ++k)
                 ExpectClose(rows[k][gamaColumn], c.gamas[k], "GAMA");
