@@ -4,7 +4,7 @@
 // descending singular values, orthonormal singular vectors and a product
 // U·S·V that gives the matrix back; a matrix holding NaN or Inf is a failure.
 // A pseudo-inverse reported as found is finite; one not found is not written.
-#include "OpenLibraryFaults.h"
+#include "FuzzSupport.h"
 
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
@@ -101,19 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             GET_A_INV(work.data(), &m, &n, inverse.data(), &l);
             Require(l >= 0, "GET_A_INV sets its status");
             if (!finite) Require(l != 0, "a matrix holding NaN or Inf has no pseudo-inverse");
-            if (l == 0) {
-                if (!zelt_fuzz::SkipOpenLibraryFaults())
-                    Require(AllFinite(inverse), "a pseudo-inverse reported as found is finite");
-            } else {
+            if (l == 0)
+                Require(AllFinite(inverse), "a pseudo-inverse reported as found is finite");
+            else
                 Require(SameBits(inverse, unwritten), "a pseudo-inverse not found is not written");
-            }
             break;
         }
         case 2: {
             // The caller's own work storage and tolerance: any tolerance and any
             // storage size must end, and too little storage is refused.
             const double eps = r.Value();
-            if (zelt_fuzz::SkipOpenLibraryFaults() && (!(eps > 0) || zelt_fuzz::OpenLibraryFaultValue(eps))) return 0;
             const std::int32_t ka = r.Between(0, std::max(m, n) + 2);
             std::vector<double> e(ka + 1), s(ka + 1), w(ka + 1);
             SVD(work.data(), &m, &n, u.data(), v.data(), &l, &eps, &ka, e.data(), s.data(), w.data());
@@ -147,7 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default:
-            if (zelt_fuzz::SelfTestLeftOut()) return 0;
             CHECK_SVD(work.data(), &m, &n);
             break;
     }

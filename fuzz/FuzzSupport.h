@@ -45,53 +45,6 @@ template <class T>
 bool AllFinite(const std::vector<T>& values) {
     return AllFinite(values.data(), values.size());
 }
-template <class T>
-bool NoNaN(const std::vector<T>& values) {
-    for (T v : values)
-        if (std::isnan(v)) return false;
-    return true;
-}
-
-// While the library's open faults are being mended, the environment variable
-// ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS (set to anything but 0) keeps the
-// harnesses off the inputs that reach them: values that are not finite or
-// whose magnitude lies above 1e30 or (not zero) below 1e-30 (near the ends of
-// the double range, beyond single precision, or scaling a matrix far from 1:
-// the decomposition then loops without end once a square underflows in its
-// plane rotations or a NaN reaches its diagonal, and NaN or Inf data come back
-// as success), decomposition tolerances that are not positive (they drive the
-// superdiagonal into that underflow), relaxation kernels exp(-t/T2) that
-// hold such values, and entries that form such values themselves
-// (OpenLibraryFaults.h). Two faults remain on ordinary inputs: the
-// pseudo-inverse keeps singular values of rounding size (1e-92, 1e-323) and
-// so reports Inf and NaN as success, it and the robust estimation built on it;
-// and the T2 inversions round a model beyond single precision to Inf and
-// report success. Such runs do not hold the pseudo-inverse and the robust
-// estimation to finite results, and the T2 inversions only to results without
-// NaN. Everything else is fuzzed and checked as usual.
-inline bool SkipOpenLibraryFaults() {
-    static const bool skip = [] {
-        const char* value = std::getenv("ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS");
-        return value != nullptr && *value != '\0' && std::string(value) != "0";
-    }();
-    return skip;
-}
-// A value that such a run leaves out.
-inline bool OpenLibraryFaultValue(double v) {
-    return !std::isfinite(v) || std::fabs(v) > 1e30 || (v != 0 && std::fabs(v) < 1e-30);
-}
-// A relaxation kernel exp(-t/T2) that such a run leaves out: one with an
-// element of such a value (negative times, relaxation times of 0 or below, or
-// decays down to below 1e-30 that have not yet reached 0).
-template <class T, class U>
-bool OpenLibraryFaultKernel(const std::vector<T>& t, const std::vector<U>& t2) {
-    for (T ti : t)
-        for (U tj : t2) {
-            const double k = std::exp(-(static_cast<double>(ti) / static_cast<double>(tj)));
-            if (OpenLibraryFaultValue(k)) return true;
-        }
-    return false;
-}
 
 // The fuzzer's input, consumed from the front; an exhausted input gives zeros.
 class ByteReader {
@@ -116,7 +69,7 @@ public:
     double Value() {
         const std::uint8_t kind = Byte();
         const double sign = (kind & 0x80) ? -1.0 : 1.0;
-        if (!SkipOpenLibraryFaults()) {
+        {
             switch (kind & 0x0F) {
                 case 1:
                     return std::numeric_limits<double>::quiet_NaN();

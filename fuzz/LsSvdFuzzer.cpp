@@ -14,27 +14,6 @@
 using zelt_fuzz::ByteReader;
 using zelt_fuzz::Require;
 
-namespace {
-
-// A record that such a run leaves out (see FuzzSupport.h): values out of the
-// range the library takes today, or a kernel on the driver's grid that holds them.
-bool OpenLibraryFault(const std::string& text, const zelt::tools::LsSvdSettings& settings, std::int32_t iy) {
-    std::vector<double> y(settings.capacity), t(settings.capacity);
-    std::int32_t n = settings.capacity;
-    std::istringstream in(text);
-    zelt::relaxation::ReadSignalColumn(in, y.data(), t.data(), n, iy);
-    y.resize(n);
-    t.resize(n);
-    for (const std::vector<double>* values : {&y, &t})
-        for (double v : *values)
-            if (zelt_fuzz::OpenLibraryFaultValue(v)) return true;
-    std::vector<float> t2(settings.nt2);
-    zelt::relaxation::GetT2(settings.nt2, settings.t2min, settings.t2max, t2.data());
-    return zelt_fuzz::OpenLibraryFaultKernel(t, t2);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const zelt_fuzz::InScratchDirectory scratch;
     ByteReader r(data, size);
@@ -50,9 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // and so lets the fuzzer try more records.
     settings.nt2 = (flags & 0x40) ? r.Between(2, 16) : 64;
     const std::string text = r.Rest();
-    if (zelt_fuzz::SkipOpenLibraryFaults() &&
-        (OpenLibraryFault(text, settings, iy) || zelt_fuzz::OpenLibraryFaultValue(settings.gama)))
-        return 0;
 
     zelt_fuzz::WriteWholeFile("diseal5b.DAT", text);
     const std::string resultName = std::to_string(iy) + "T2.txt";
@@ -66,10 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string result;
     const bool written = zelt_fuzz::ReadWholeFile(resultName.c_str(), result);
     Require(written == (status == 0), "status 0 exactly when the result file is written");
-    // The T2 inversion may still report a distribution rounded to Inf as
-    // success in runs that skip the library's open faults (FuzzSupport.h);
-    // the porosity is then Infinity.
-    if (written && !zelt_fuzz::SkipOpenLibraryFaults())
+    if (written)
         Require(zelt_fuzz::NumbersInTextFinite(result), "the result file holds finite numbers");
     return 0;
 }

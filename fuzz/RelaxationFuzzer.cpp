@@ -43,7 +43,6 @@ void T2Inversion(ByteReader& r, bool offset) {
     const std::int32_t ndata = r.Between(0, 24), nt2 = r.Between(0, 8), imodel = r.Between(-1, 4);
     const std::vector<float> t = Singles(r, ndata), y = Singles(r, ndata), t2 = Grid(r, nt2);
     const float gama = r.SingleValue();
-    if (zelt_fuzz::SkipOpenLibraryFaults() && zelt_fuzz::OpenLibraryFaultKernel(t, t2)) return;
     std::vector<float> x(static_cast<std::size_t>(nt2), 77.0f);
     const std::vector<float> before = x;
     std::int32_t ierr = -3;
@@ -58,10 +57,7 @@ void T2Inversion(ByteReader& r, bool offset) {
         return;
     }
     Require(AllFinite(t) && AllFinite(y) && AllFinite(t2), "a T2 inversion of NaN or Inf fails");
-    if (zelt_fuzz::SkipOpenLibraryFaults())
-        Require(zelt_fuzz::NoNaN(x), "a successful T2 inversion gives no NaN");
-    else
-        Require(AllFinite(x), "a successful T2 inversion gives a finite distribution");
+    Require(AllFinite(x), "a successful T2 inversion gives a finite distribution");
     for (float value : x) Require(!(value < 0), "a successful T2 inversion gives no negative amplitude");
     if (offset) {
         std::string table;
@@ -73,7 +69,6 @@ void T2Inversion(ByteReader& r, bool offset) {
 void RobustEstimation(ByteReader& r) {
     const std::int32_t ndata = r.Between(0, 24), nt2 = r.Between(0, 8);
     const std::vector<float> t = Singles(r, ndata), y = Singles(r, ndata), t2 = Grid(r, nt2);
-    if (zelt_fuzz::SkipOpenLibraryFaults() && zelt_fuzz::OpenLibraryFaultKernel(t, t2)) return;
     std::vector<float> ymod(t.size(), 55.0f), dely(t.size(), 66.0f);
     const std::vector<float> ymodBefore = ymod, delyBefore = dely;
     std::int32_t ierr = -3;
@@ -85,8 +80,7 @@ void RobustEstimation(ByteReader& r) {
         return;
     }
     Require(AllFinite(t) && AllFinite(y) && AllFinite(t2), "a robust estimation of NaN or Inf fails");
-    if (!zelt_fuzz::SkipOpenLibraryFaults())
-        Require(AllFinite(ymod) && AllFinite(dely), "a successful robust estimation gives finite values");
+    Require(AllFinite(ymod) && AllFinite(dely), "a successful robust estimation gives finite values");
 }
 
 void Smoothing(ByteReader& r) {
@@ -100,6 +94,18 @@ void Smoothing(ByteReader& r) {
     FILETER(&ndata, t.data(), y.data(), &nout, tout.data(), yout.data());
     FILETER_AND_COMPRESS(&ndata, t.data(), y.data(), &nc, tc.data(), yc.data());
     if (ndata < 0) return;
+    // A record that is not finite, or whose running sums overflow single
+    // precision (a window of at most 25 samples), is refused: nothing written.
+    float largest = 0;
+    for (float v : y) largest = std::max(largest, std::fabs(v));
+    const bool refusable = !AllFinite(y) || !(largest < 1e36f);
+    if (nout == -5 || nc == -5) {
+        Require(refusable, "only a record that is not finite or overflows is refused");
+        const std::vector<float> zeros(n + 1, 0.0f);
+        if (nout == -5) Require(SameBits(tout, zeros) && SameBits(yout, zeros), "a refused running mean writes nothing");
+        if (nc == -5) Require(SameBits(tc, zeros) && SameBits(yc, zeros), "a refused decimation writes nothing");
+        if (nout == -5) return;
+    }
     Require(nout == ndata, "the running mean keeps the count");
     for (std::size_t i = 0; i < n; ++i) Require(tout[i] == t[i], "the running mean keeps the times");
     Require(nc >= 0 && nc <= ndata, "the decimation keeps at most every sample");
@@ -115,7 +121,6 @@ void Smoothing(ByteReader& r) {
 void Remaining(ByteReader& r) {
     const std::int32_t ndata = r.Between(1, 24), nt2 = r.Between(1, 8);
     const std::vector<float> t = Singles(r, ndata), y = Singles(r, ndata), t2 = Grid(r, nt2), x = Singles(r, nt2);
-    if (zelt_fuzz::SkipOpenLibraryFaults() && zelt_fuzz::OpenLibraryFaultKernel(t, t2)) return;
     std::vector<float> low(nt2), high(nt2);
     const std::int32_t imode = r.Between(-1, 2);
     const float conf = r.SingleValue();

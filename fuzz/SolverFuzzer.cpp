@@ -6,7 +6,7 @@
 // the regularised ones. A failure leaves the model and the offset as the
 // caller passed them, and NaN or Inf in the kernel or the data is a failure.
 // The scans never touch the model.
-#include "OpenLibraryFaults.h"
+#include "FuzzSupport.h"
 
 #include "ComClass/inversion/LCurveScan.h"
 #include "ComClass/inversion/Solvers.h"
@@ -62,9 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double gamaBefore = r.Value();
     const bool finite = AllFinite(a) && AllFinite(y);
 
-    if (zelt_fuzz::SkipOpenLibraryFaults() && entry.gama == Gama::Scanned &&
-        zelt_fuzz::ScanDrivenFarFromOne(a, ndata, nunk))
-        return 0;
     std::vector<double> x(nunk);
     for (int j = 0; j < nunk; ++j) x[j] = 1000.0 + j;  // the caller's values
     const std::vector<double> xBefore = x;

@@ -13,19 +13,6 @@
 using zelt_fuzz::AllFinite;
 using zelt_fuzz::Require;
 
-namespace {
-
-// Values the library cannot yet take without hanging or giving non-finite
-// results (left out on request, see FuzzSupport.h).
-bool OpenLibraryFault(const zelt::inversion::FileProblem& p) {
-    for (const std::vector<double>* values : {&p.a, &p.y})
-        for (double v : *values)
-            if (zelt_fuzz::OpenLibraryFaultValue(v)) return true;
-    return false;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const zelt_fuzz::InScratchDirectory scratch;
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -42,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(AllFinite(p.a) && AllFinite(p.y), "the values read are finite");
 
     // The whole test entry on small problems.
-    if (p.a.size() > 64 || (zelt_fuzz::SkipOpenLibraryFaults() && OpenLibraryFault(p))) return 0;
+    if (p.a.size() > 64) return 0;
     std::error_code ignored;
     std::filesystem::remove("RESULT.TXT", ignored);
     zelt_fuzz::WriteWholeFile("BUYAO.TXT", text);

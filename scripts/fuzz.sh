@@ -21,13 +21,6 @@ if [ $# -gt 0 ]; then
   harnesses=("$@")
 fi
 
-# The library's open faults (the decomposition looping without end on values
-# that are not finite, near the ends of the double range or far from 1, and
-# non-finite data and results reported as success) are left out of the
-# harnesses that reach the library (fuzz/FuzzSupport.h) until they are mended;
-# ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS=0 fuzzes them in full.
-export ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS=${ZELT_FUZZ_SKIP_OPEN_LIBRARY_FAULTS-1}
-
 "$top/scripts/deps.sh"
 build="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZELT_FUZZ=ON \
@@ -58,6 +51,7 @@ run_one() {
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   if [ "$status" -eq 0 ]; then
     printf '%-26s %10s runs, nothing found\n' "$harness" "${runs:-?}"
+    echo "$harness" >>"$build/passed"
   else
     printf '%-26s %10s runs, FOUND (status %d): %s\n' "$harness" "${runs:-?}" "$status" \
       "$(grep -m1 -E 'requirement broken|ERROR: ' "$log" || echo "see $log")"
@@ -67,4 +61,10 @@ run_one() {
 export -f run_one
 
 jobs=${ZELT_FUZZ_JOBS:-$(nproc)}
-printf '%s\n' "${harnesses[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" "$top"
+: >"$build/passed"
+status=0
+printf '%s\n' "${harnesses[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" "$top" ||
+  status=$?
+passed=$(wc -l <"$build/passed")
+echo "$passed passed, $(( ${#harnesses[@]} - passed )) failed"
+exit "$status"
