@@ -97,26 +97,37 @@ const double kLargestSafeNorm = std::sqrt(std::numeric_limits<double>::max());
 // sum's rounding.
 const double kSmallestExactSum = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
 
-// The Euclidean norm of x(first) .. x(last), summed unscaled as the
-// decomposition's norms are while that keeps its digits. Below
-// kSmallestExactSum the squares of entries that matter may have lost digits
-// to, or vanished in, the subnormal range (a graded matrix beside an entry of
-// ordinary size): the norm is then formed from the values scaled by their
-// largest magnitude.
+// Turns x(first) .. x(last) into the vector of a Householder reflection and
+// returns the norm of the entries, with the sign of x(first): the entries are
+// divided by that norm and 1 is added to x(first). The sum of squares is taken
+// unscaled, as the decomposition's norms are, while it keeps its digits. Below
+// kSmallestExactSum the squares of entries that matter may have lost digits to,
+// or vanished in, the subnormal range (a graded matrix beside an entry of
+// ordinary size): the entries are then first scaled by a power of two, which is
+// exact, so that neither the norm nor the division loses digits and the
+// reflection stays orthogonal. A zero vector is left as it is and gives 0.
 template <class Element>
-double ColumnNorm(int first, int last, Element x) {
+double MakeReflection(int first, int last, Element x) {
     double sum = 0.0;
     for (int i = first; i <= last; ++i) sum += x(i) * x(i);
-    if (sum >= kSmallestExactSum) return std::sqrt(sum);
-    double largest = 0.0;
-    for (int i = first; i <= last; ++i) largest = std::max(largest, std::fabs(x(i)));
-    if (largest == 0.0) return 0.0;
-    double scaled = 0.0;
-    for (int i = first; i <= last; ++i) {
-        const double v = x(i) / largest;
-        scaled += v * v;
+    int exponent = 0;
+    if (sum < kSmallestExactSum) {
+        double largest = 0.0;
+        for (int i = first; i <= last; ++i) largest = std::max(largest, std::fabs(x(i)));
+        if (largest == 0.0) return 0.0;
+        std::frexp(largest, &exponent);
+        sum = 0.0;
+        for (int i = first; i <= last; ++i) {
+            x(i) = std::ldexp(x(i), -exponent);
+            sum += x(i) * x(i);
+        }
     }
-    return largest * std::sqrt(scaled);
+    double norm = std::sqrt(sum);
+    if (norm == 0.0) return 0.0;
+    if (x(first) != 0.0) norm = std::copysign(norm, x(first));
+    for (int i = first; i <= last; ++i) x(i) = x(i) / norm;
+    x(first) = 1.0 + x(first);
+    return std::ldexp(norm, exponent);
 }
 
 }  // namespace
@@ -175,13 +186,7 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
     for (int l = 1; l <= lu; ++l) {
         const int lp1 = l + 1;
         if (l <= nct) {
-            S(l) = ColumnNorm(l, M, [&](int i) { return A(i, l); });
-            if (S(l) != 0.0) {
-                if (A(l, l) != 0.0) S(l) = std::copysign(S(l), A(l, l));
-                for (int i = l; i <= M; ++i) A(i, l) = A(i, l) / S(l);
-                A(l, l) = 1.0 + A(l, l);
-            }
-            S(l) = -S(l);
+            S(l) = -MakeReflection(l, M, [&](int i) -> double& { return A(i, l); });
         }
         for (int j = lp1; j <= N; ++j) {
             if (l <= nct && S(l) != 0.0) {
@@ -195,13 +200,7 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
         if (l <= nct)
             for (int i = l; i <= M; ++i) U(i, l) = A(i, l);
         if (l <= nrt) {
-            E(l) = ColumnNorm(lp1, N, [&](int i) { return E(i); });
-            if (E(l) != 0.0) {
-                if (E(lp1) != 0.0) E(l) = std::copysign(E(l), E(lp1));
-                for (int i = lp1; i <= N; ++i) E(i) = E(i) / E(l);
-                E(lp1) = 1.0 + E(lp1);
-            }
-            E(l) = -E(l);
+            E(l) = -MakeReflection(lp1, N, [&](int i) -> double& { return E(i); });
             if (lp1 <= M && E(l) != 0.0) {
                 for (int i = lp1; i <= M; ++i) W(i) = 0.0;
                 for (int j = lp1; j <= N; ++j)

@@ -307,14 +307,24 @@ TEST(Svd, EntriesFarBelowTheLargestGiveFiniteRotations) {
     ExpectConvergedDecomposition(input, d, 1e-15, 1e-14);
 }
 
-// A graded matrix: beside an entry of ordinary size, columns whose squares
-// fall below the normal range. Their norms keep their digits, so U and V stay
-// orthonormal (a norm summed into the subnormal range left U's second column
-// at a length of 1.00000002).
+// Graded matrices: beside an entry of ordinary size, columns whose squares
+// fall below the normal range, or subnormal entries. Their reflections are
+// formed from the columns scaled by a power of two, so U and V stay
+// orthonormal (summed and divided in the subnormal range, U's columns came
+// out at lengths of 1.00000002 and 1.000000003).
 TEST(Svd, GradedColumnsBelowTheNormalRangeKeepTheSingularVectorsOrthonormal) {
-    Matrix input(5, 2);
-    input.data = {7.8369140625000004e-10, 9e-170, 0, 6.0692795291787288e-269, 0, 30.2337646484375, 0, 0, 0, 0};
-    ExpectConvergedDecomposition(input, DecomposeThroughGetUav(input), 1e-7, 1e-7);
+    Matrix tall(5, 2);
+    tall.data = {7.8369140625000004e-10, 9e-170, 0, 6.0692795291787288e-269, 0, 30.2337646484375, 0, 0, 0, 0};
+    Matrix square(5, 5);
+    square(2, 1) = 2.0062504571629924;
+    square(3, 1) = 0.09375;
+    square(4, 1) = 50;
+    square(5, 1) = -6.2561035156250001e-10;
+    square(1, 2) = 6.672685100740519e-316;
+    for (const Matrix* input : {&tall, &square}) {
+        SCOPED_TRACE(input->rows);
+        ExpectConvergedDecomposition(*input, DecomposeThroughGetUav(*input), 1e-7, 1e-7);
+    }
 }
 
 TEST(Svd, TolerancesAreTheWidenedSinglePrecisionConstants) {
