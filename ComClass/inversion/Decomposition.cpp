@@ -142,17 +142,24 @@ void Sss(double& f, double& g, double& cs, double& sn) {
         // Unscaled, as the decomposition's norms are, while the squares are
         // normal numbers. Below that (or beyond the double range) f² + g²
         // loses its digits or becomes 0, and 0/0 would give the rotation NaN:
-        // there r is formed from the pair scaled by |f| + |g|.
+        // there the rotation is formed from the pair scaled by |f| + |g|, whose
+        // norm is of order 1, so that cs² + sn² = 1 even when r itself is
+        // subnormal and holds only a few digits.
+        const double leading = std::fabs(f) > std::fabs(g) ? f : g;
         r = std::sqrt(f * f + g * g);
         if (!(r >= kSmallestSafeNorm) || r > kLargestSafeNorm) {
             const double scale = std::fabs(f) + std::fabs(g);
             const double fs = f / scale, gs = g / scale;
-            r = scale * std::sqrt(fs * fs + gs * gs);
+            double rs = std::sqrt(fs * fs + gs * gs);
+            if (leading < 0.0) rs = -rs;
+            cs = fs / rs;
+            sn = gs / rs;
+            r = scale * rs;
+        } else {
+            if (leading < 0.0) r = -r;
+            cs = f / r;
+            sn = g / r;
         }
-        const double leading = std::fabs(f) > std::fabs(g) ? f : g;
-        if (leading < 0.0) r = -r;
-        cs = f / r;
-        sn = g / r;
     }
     double z = 1.0;
     if (std::fabs(f) > std::fabs(g)) z = sn;

@@ -309,9 +309,10 @@ TEST(Svd, EntriesFarBelowTheLargestGiveFiniteRotations) {
 
 // Graded matrices: beside an entry of ordinary size, columns whose squares
 // fall below the normal range, or subnormal entries. Their reflections are
-// formed from the columns scaled by a power of two, so U and V stay
-// orthonormal (summed and divided in the subnormal range, U's columns came
-// out at lengths of 1.00000002 and 1.000000003).
+// formed from the columns scaled by a power of two and the plane rotations
+// from the pairs scaled to order 1, so U and V stay orthonormal (summed and
+// divided in the subnormal range, singular vectors came out at lengths of
+// 1.00000002, 1.000000003 and 1.0000001).
 TEST(Svd, GradedColumnsBelowTheNormalRangeKeepTheSingularVectorsOrthonormal) {
     Matrix tall(5, 2);
     tall.data = {7.8369140625000004e-10, 9e-170, 0, 6.0692795291787288e-269, 0, 30.2337646484375, 0, 0, 0, 0};
@@ -321,7 +322,14 @@ TEST(Svd, GradedColumnsBelowTheNormalRangeKeepTheSingularVectorsOrthonormal) {
     square(4, 1) = 50;
     square(5, 1) = -6.2561035156250001e-10;
     square(1, 2) = 6.672685100740519e-316;
-    for (const Matrix* input : {&tall, &square}) {
+    // Beside 1e308 the others are scaled with it into the subnormal range,
+    // where the plane rotations take them.
+    Matrix huge(3, 3);
+    huge(1, 1) = 2.4414062500000001e-12;
+    huge(2, 2) = -1e308;
+    huge(3, 2) = 0.198760986328125;
+    huge(1, 3) = 7.8369140625000002e-09;
+    for (const Matrix* input : {&tall, &square, &huge}) {
         SCOPED_TRACE(input->rows);
         ExpectConvergedDecomposition(*input, DecomposeThroughGetUav(*input), 1e-7, 1e-7);
     }
