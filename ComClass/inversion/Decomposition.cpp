@@ -131,6 +131,14 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
     // negligible ones and would never end).
     const std::optional<double> largest = LargestFinite(a_, Elements(m_, n_));
     if (!largest || !std::isfinite(eps)) return kFailedStatus;
+    // A tolerance of 0 asks for exact convergence. In floating point a
+    // superdiagonal element shrinks only until it is lost beside its
+    // neighbours, and may then stay at a subnormal value for good instead of
+    // reaching zero: every sweep budget would run out. Exact is taken to mean
+    // exact to rounding, the tolerance of the rounding unit. (A negative
+    // tolerance is taken as it stands: nothing is negligible, and the call
+    // ends with its sweep budget spent.)
+    if (eps == 0.0) eps = std::numeric_limits<double>::epsilon();
     const int exponent = ScalingExponent(*largest);
     if (exponent != 0)
         for (std::size_t e = 0; e < Elements(m_, n_); ++e) a_[e] = std::ldexp(a_[e], -exponent);

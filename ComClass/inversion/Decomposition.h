@@ -52,8 +52,10 @@ int ResolvableRank(const double* s, std::int32_t m, std::int32_t n);
 void Sss(double& f, double& g, double& cs, double& sn);
 
 // Golub-Kahan-Reinsch decomposition of a (m x n, destroyed) into the form
-// above. eps is the relative tolerance of negligible elements; e, s and w are
-// work vectors of ka >= max(m, n) elements. Returns L.
+// above. eps is the relative tolerance of negligible elements: 0 stands for
+// the rounding unit (exact to rounding); below 0 nothing is negligible and the
+// sweep budget ends the call with L > 0. e, s and w are work vectors of
+// ka >= max(m, n) elements. Returns L.
 std::int32_t Svd(double* a, std::int32_t m, std::int32_t n, double* u, double* v, double eps, std::int32_t ka,
                  double* e, double* s, double* w);
 

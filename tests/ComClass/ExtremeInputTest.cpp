@@ -21,7 +21,9 @@
 #include "ComClass/tools/ls_svd/LsSvd.h"
 
 #include "ExportTable.h"
+#include "MatrixSupport.h"
 #include "TimeLimit.h"
+#include "inversion/TikhonovReference.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,9 @@ public:
     // under success, untouched outputs under failure.
     void Status(const Extreme& e, bool success, bool outputsFinite, bool outputsUntouched) {
         Require(!(e.NonFinite() && success), "success on non-finite input");
+        Status(success, outputsFinite, outputsUntouched);
+    }
+    void Status(bool success, bool outputsFinite, bool outputsUntouched) {
         Require(!success || outputsFinite, "non-finite output under success");
         Require(success || outputsUntouched, "outputs written on failure");
     }
@@ -466,6 +471,102 @@ std::string DriverCase(const Extreme& e) {
     return v.Text();
 }
 
+// ---- inputs on which driving an older build from outside found faults -----
+//
+// Each case is the exact input of a call that never returned or reported a
+// non-finite result as success. Where the input has a genuine result, the
+// case asks for it and checks it independently (LAPACK, a closed form, the
+// Penrose conditions); where it has none, for the failure status with the
+// outputs as they were.
+
+using zelt_test::Matrix;
+
+std::string Number(double v) {
+    std::ostringstream text;
+    text.precision(6);
+    text << v;
+    return text.str();
+}
+
+// A converged decomposition through the export: status 0, finite factors,
+// the singular values non-negative, descending and those of LAPACK, nothing
+// off the diagonal, and U*A*V the input again, to rounding of the largest
+// singular value.
+std::string ConvergedDecomposition(const Matrix& input, double eps) {
+    const int32_t m = input.rows, n = input.cols, ka = std::max(m, n) + 1;
+    Matrix a = input, u(m, m), w(n, n);
+    std::vector<double> e(static_cast<std::size_t>(ka)), s(e.size()), work(e.size());
+    int32_t l = -5;
+    SVD(a.Data(), &m, &n, u.Data(), w.Data(), &l, &eps, &ka, e.data(), s.data(), work.data());
+    if (l != 0) return "L = " + std::to_string(l);
+    if (!AllFinite(a.data) || !AllFinite(u.data) || !AllFinite(w.data)) return "a non-finite factor under L = 0";
+    const std::vector<double> reference = zelt_test::ReferenceSingularValues(input);
+    const double rounding = 1e-13 * reference[0];
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= n; ++j) {
+            if (i != j && a(i, j) != 0.0) return "A(" + std::to_string(i) + ", " + std::to_string(j) + ") not zero";
+            if (i != j) continue;
+            if (a(j, j) < 0.0 || (j > 1 && a(j, j) > a(j - 1, j - 1))) return "singular values not descending";
+            if (std::fabs(a(j, j) - reference[j - 1]) > rounding)
+                return "singular value " + std::to_string(j) + " " + Number(a(j, j)) + ", LAPACK " +
+                       Number(reference[j - 1]);
+        }
+    if (zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(u, a), w), input) > rounding)
+        return "U*A*V is not the input";
+    return "";
+}
+
+// A record of zeros taken at time 0 but for one sample at 26.23 ms, on the
+// grid 0.1 * 1.05^(j-1) ms: the kernel holds ones beside values near 1e-114,
+// and its decomposition paired values near 1e-191 in plane rotations whose
+// squares underflowed: the rotation became 0/0, and the split step looped on
+// the NaN. Zero data have the zero fit: the cleaned record and the residuals
+// are zeros.
+std::string ZeroRecordWithOneLateSampleCase() {
+    Verdict v;
+    constexpr int32_t kSamples = 20, kGrid = 5;
+    std::vector<float> t(kSamples, 0.0f), y(kSamples, 0.0f), t2(kGrid);
+    t[5] = 26.2298583984375f;
+    for (int j = 0; j < kGrid; ++j) t2[static_cast<std::size_t>(j)] = static_cast<float>(0.1 * std::pow(1.05, j));
+    Matrix kernel(kSamples, kGrid);
+    for (int i = 1; i <= kSamples; ++i)
+        for (int j = 1; j <= kGrid; ++j) kernel(i, j) = std::exp(-(static_cast<double>(t[i - 1]) / t2[j - 1]));
+    const std::string decomposition = ConvergedDecomposition(kernel, zelt::inversion::kInverseTolerance);
+    v.Require(decomposition.empty(), "the kernel's decomposition: " + decomposition);
+
+    std::vector<float> ymod = Sentinels<float>(kSamples), dely = Sentinels<float>(kSamples);
+    const int32_t ndata = kSamples, nt2 = kGrid;
+    int32_t ierr = -1;
+    RME_PROCESS(&ndata, t.data(), y.data(), ymod.data(), dely.data(), &nt2, t2.data(), &ierr);
+    v.Require(ierr == 0, "IERR " + std::to_string(ierr));
+    v.Status(ierr == 0, AllFinite(ymod) && AllFinite(dely), Untouched(ymod) && Untouched(dely));
+    if (ierr == 0) {
+        const auto zero = [](float x) { return x == 0.0f; };
+        v.Require(std::all_of(ymod.begin(), ymod.end(), zero) && std::all_of(dely.begin(), dely.end(), zero),
+                  "zero data did not give the zero fit");
+    }
+    return v.Text();
+}
+
+// A tolerance of 0 or below. Below 0 nothing is negligible but a zero between
+// zeros: the sweep budget ends the call with the open values counted (at most
+// min(N, M + 1), the order of the bidiagonal) and the return form, U*A*V, is
+// the input again.
+std::string NegativeToleranceCase(const Matrix& input, double eps) {
+    Verdict v;
+    const int32_t m = input.rows, n = input.cols, ka = std::max(m, n) + 1;
+    Matrix a = input, u(m, m), w(n, n);
+    std::vector<double> e(static_cast<std::size_t>(ka)), s(e.size()), work(e.size());
+    int32_t l = -5;
+    SVD(a.Data(), &m, &n, u.Data(), w.Data(), &l, &eps, &ka, e.data(), s.data(), work.data());
+    v.Require(l >= 1 && l <= std::min(n, m + 1), "L = " + std::to_string(l));
+    v.Require(AllFinite(a.data) && AllFinite(u.data) && AllFinite(w.data), "a non-finite return form");
+    v.Require(zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(u, a), w), input) <=
+                  1e-13 * zelt_test::MaxAbs(input),
+              "U*A*V is not the input");
+    return v.Text();
+}
+
 class ExtremeInput : public zelt_test::TempDirTest {
 protected:
     // Runs the case in a forked copy in a fresh subdirectory; a case that does
@@ -524,6 +625,27 @@ TEST_F(ExtremeInput, EveryRoutineAndTheDriverReturnAndNeverReportANonFiniteSucce
         check("ls_svd", e, "", [e] { return DriverCase(e); });
     }
     for (const auto& routine : zelt_test::kExportedRoutines) EXPECT_EQ(covered.count(routine.name), 1u) << routine.name;
+}
+
+TEST_F(ExtremeInput, InputsThatOnceHungOrReportedANonFiniteSuccessGiveAResultOrAFailure) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> body;
+    };
+    const Case cases[] = {
+        {"RME_PROCESS, zero record with one sample at 26.23 ms", [] { return ZeroRecordWithOneLateSampleCase(); }},
+        {"SVD, EPS 0, 3 x 5", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(3, 5, 91), 0.0); }},
+        {"SVD, EPS 0, 8 x 5", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(8, 5, 92), 0.0); }},
+        {"SVD, EPS 0, 6 x 6 of rank 3", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(6, 6, 93, 3), 0.0); }},
+        {"SVD, EPS 0, singular values from 1 to 1e-15",
+         [] {
+             const std::vector<double> graded = {1, 1e-3, 1e-6, 1e-9, 1e-12, 1e-15};
+             return ConvergedDecomposition(zelt_test::KernelWithSpectrum(6, 6, graded, 94), 0.0);
+         }},
+        {"SVD, EPS -6.29, 3 x 5", [] { return NegativeToleranceCase(zelt_test::RandomMatrix(3, 5, 91), -6.29); }},
+        {"SVD, EPS -6.29, 5 x 3", [] { return NegativeToleranceCase(zelt_test::RandomMatrix(5, 3, 95), -6.29); }},
+    };
+    for (const Case& c : cases) Check(c.name, c.body);
 }
 
 }  // namespace
