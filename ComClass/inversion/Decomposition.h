@@ -65,9 +65,11 @@ std::int32_t Svd(double* a, std::int32_t m, std::int32_t n, double* u, double* v
 std::int32_t GetUav(double* u, double* a, double* v, std::int32_t m, std::int32_t n);
 
 // Pseudo-inverse ainv (n x m) = V * S^+ * U^T of a (m x n), decomposed with
-// kInverseTolerance; a keeps the decomposition's return form. Exactly zero
-// singular values are left out. ainv is written only when L = 0; L is 1 when
-// an element of the pseudo-inverse would lie beyond the double range. Returns L.
+// kInverseTolerance; a keeps the decomposition's return form. Singular values
+// not above max(m, n) * DBL_EPSILON times the largest (zeros among them) are
+// rounding debris of a rank-deficient matrix and are left out. ainv is written
+// only when L = 0; L is 1 when an element of the pseudo-inverse would lie
+// beyond the double range. Returns L.
 std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv);
 
 // c (m x k) = a (m x n) * b (n x k); c must not share storage with a or b.
