@@ -88,6 +88,13 @@ std::optional<double> LargestFinite(const double* a, std::size_t count) {
     return largest;
 }
 
+// The relative size below which a singular value of an m x n matrix cannot be
+// told from zero: max(m, n) units of rounding of the largest, the customary
+// bound of the rounding error the decomposition leaves in every singular value.
+double RankTolerance(std::int32_t m, std::int32_t n) {
+    return static_cast<double>(std::max(m, n)) * std::numeric_limits<double>::epsilon();
+}
+
 // The norms √(f² + g²) of a plane rotation whose squares stay normal numbers.
 const double kSmallestSafeNorm = std::sqrt(std::numeric_limits<double>::min());
 const double kLargestSafeNorm = std::sqrt(std::numeric_limits<double>::max());
@@ -176,6 +183,14 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
     // negligible ones and would never end).
     const std::optional<double> largest = LargestFinite(a_, Elements(m_, n_));
     if (!largest || !std::isfinite(eps)) return kFailedStatus;
+    // A tolerance of 0 asks for exact convergence. In floating point a
+    // superdiagonal element shrinks only until it is lost beside its
+    // neighbours, and may then stay at a subnormal value for good instead of
+    // reaching zero: every sweep budget would run out. Exact is taken to mean
+    // exact to rounding, the tolerance of the rounding unit. (A negative
+    // tolerance is taken as it stands: nothing is negligible, and the call
+    // ends with its sweep budget spent.)
+    if (eps == 0.0) eps = std::numeric_limits<double>::epsilon();
     const int exponent = ScalingExponent(*largest);
     if (exponent != 0)
         for (std::size_t e = 0; e < Elements(m_, n_); ++e) a_[e] = std::ldexp(a_[e], -exponent);
@@ -462,14 +477,22 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
     }
     if (status != 0) return status;
 
-    // AINV(i, j) = sum_k V(k, i) / s_k * U(j, k), V held transposed. A zero
-    // singular value has no inverse: its direction is left out.
+    // AINV(i, j) = sum_k V(k, i) / s_k * U(j, k), V held transposed, over the
+    // singular values above the rounding level of the largest. The zero
+    // singular values of a rank-deficient matrix come back as rounding debris
+    // anywhere below that level (1e-25 or 1e-300 of the largest alike): none of
+    // their digits is the matrix's, and dividing by them gives elements up to
+    // their reciprocal and a matrix that fails every Penrose condition. Their
+    // directions are left out, as those of exact zeros are. A matrix whose
+    // singular values all lie above that level keeps every one of them.
     const Matrix A(a, m), U(u.data(), m), V(v.data(), n), AINV(ainv, n);
     const int kmax = std::min(m, n);
+    const double level = RankTolerance(m, n) * A(1, 1);
+    const auto kept = [&](int k) { return A(k, k) > level; };
     const auto element = [&](int i, int j) {
         double sum = 0.0;
         for (int k = 1; k <= kmax; ++k)
-            if (A(k, k) != 0.0) sum += (V(k, i) / A(k, k)) * U(j, k);
+            if (kept(k)) sum += (V(k, i) / A(k, k)) * U(j, k);
         return sum;
     };
     // A singular value so small that its reciprocal leaves the double range
@@ -478,7 +501,7 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
     // bound is not comfortably finite are the elements formed once to check.
     double bound = 0.0;
     for (int k = 1; k <= kmax; ++k) {
-        if (A(k, k) == 0.0) continue;
+        if (!kept(k)) continue;
         double vk = 0.0, uk = 0.0;
         for (int i = 1; i <= n; ++i) vk = std::max(vk, std::fabs(V(k, i)));
         for (int j = 1; j <= m; ++j) uk = std::max(uk, std::fabs(U(j, k)));

@@ -52,8 +52,10 @@ int ResolvableRank(const double* s, std::int32_t m, std::int32_t n);
 void Sss(double& f, double& g, double& cs, double& sn);
 
 // Golub-Kahan-Reinsch decomposition of a (m x n, destroyed) into the form
-// above. eps is the relative tolerance of negligible elements; e, s and w are
-// work vectors of ka >= max(m, n) elements. Returns L.
+// above. eps is the relative tolerance of negligible elements: 0 stands for
+// the rounding unit (exact to rounding); below 0 nothing is negligible and the
+// sweep budget ends the call with L > 0. e, s and w are work vectors of
+// ka >= max(m, n) elements. Returns L.
 std::int32_t Svd(double* a, std::int32_t m, std::int32_t n, double* u, double* v, double eps, std::int32_t ka,
                  double* e, double* s, double* w);
 
@@ -63,9 +65,11 @@ std::int32_t Svd(double* a, std::int32_t m, std::int32_t n, double* u, double* v
 std::int32_t GetUav(double* u, double* a, double* v, std::int32_t m, std::int32_t n);
 
 // Pseudo-inverse ainv (n x m) = V * S^+ * U^T of a (m x n), decomposed with
-// kInverseTolerance; a keeps the decomposition's return form. Exactly zero
-// singular values are left out. ainv is written only when L = 0; L is 1 when
-// an element of the pseudo-inverse would lie beyond the double range. Returns L.
+// kInverseTolerance; a keeps the decomposition's return form. Singular values
+// not above max(m, n) * DBL_EPSILON times the largest (zeros among them) are
+// rounding debris of a rank-deficient matrix and are left out. ainv is written
+// only when L = 0; L is 1 when an element of the pseudo-inverse would lie
+// beyond the double range. Returns L.
 std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv);
 
 // c (m x k) = a (m x n) * b (n x k); c must not share storage with a or b.

@@ -21,7 +21,9 @@
 #include "ComClass/tools/ls_svd/LsSvd.h"
 
 #include "ExportTable.h"
+#include "MatrixSupport.h"
 #include "TimeLimit.h"
+#include "inversion/TikhonovReference.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,9 @@ public:
     // under success, untouched outputs under failure.
     void Status(const Extreme& e, bool success, bool outputsFinite, bool outputsUntouched) {
         Require(!(e.NonFinite() && success), "success on non-finite input");
+        Status(success, outputsFinite, outputsUntouched);
+    }
+    void Status(bool success, bool outputsFinite, bool outputsUntouched) {
         Require(!success || outputsFinite, "non-finite output under success");
         Require(success || outputsUntouched, "outputs written on failure");
     }
@@ -466,6 +471,232 @@ std::string DriverCase(const Extreme& e) {
     return v.Text();
 }
 
+// ---- inputs on which driving an older build from outside found faults -----
+//
+// Each case is the exact input of a call that never returned or reported a
+// non-finite result as success. Where the input has a genuine result, the
+// case asks for it and checks it independently (LAPACK, a closed form, the
+// Penrose conditions); where it has none, for the failure status with the
+// outputs as they were.
+
+using zelt_test::Matrix;
+
+std::string Number(double v) {
+    std::ostringstream text;
+    text.precision(6);
+    text << v;
+    return text.str();
+}
+
+// A converged decomposition through the export: status 0, finite factors,
+// the singular values non-negative, descending and those of LAPACK, nothing
+// off the diagonal, and U*A*V the input again, to rounding of the largest
+// singular value.
+std::string ConvergedDecomposition(const Matrix& input, double eps) {
+    const int32_t m = input.rows, n = input.cols, ka = std::max(m, n) + 1;
+    Matrix a = input, u(m, m), w(n, n);
+    std::vector<double> e(static_cast<std::size_t>(ka)), s(e.size()), work(e.size());
+    int32_t l = -5;
+    SVD(a.Data(), &m, &n, u.Data(), w.Data(), &l, &eps, &ka, e.data(), s.data(), work.data());
+    if (l != 0) return "L = " + std::to_string(l);
+    if (!AllFinite(a.data) || !AllFinite(u.data) || !AllFinite(w.data)) return "a non-finite factor under L = 0";
+    const std::vector<double> reference = zelt_test::ReferenceSingularValues(input);
+    const double rounding = 1e-13 * reference[0];
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= n; ++j) {
+            if (i != j && a(i, j) != 0.0) return "A(" + std::to_string(i) + ", " + std::to_string(j) + ") not zero";
+            if (i != j) continue;
+            if (a(j, j) < 0.0 || (j > 1 && a(j, j) > a(j - 1, j - 1))) return "singular values not descending";
+            if (std::fabs(a(j, j) - reference[j - 1]) > rounding)
+                return "singular value " + std::to_string(j) + " " + Number(a(j, j)) + ", LAPACK " +
+                       Number(reference[j - 1]);
+        }
+    if (zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(u, a), w), input) > rounding)
+        return "U*A*V is not the input";
+    return "";
+}
+
+// A record of zeros taken at time 0 but for one sample at 26.23 ms, on the
+// grid 0.1 * 1.05^(j-1) ms: the kernel holds ones beside values near 1e-114,
+// and its decomposition paired values near 1e-191 in plane rotations whose
+// squares underflowed: the rotation became 0/0, and the split step looped on
+// the NaN. Zero data have the zero fit: the cleaned record and the residuals
+// are zeros.
+std::string ZeroRecordWithOneLateSampleCase() {
+    Verdict v;
+    constexpr int32_t kSamples = 20, kGrid = 5;
+    std::vector<float> t(kSamples, 0.0f), y(kSamples, 0.0f), t2(kGrid);
+    t[5] = 26.2298583984375f;
+    for (int j = 0; j < kGrid; ++j) t2[static_cast<std::size_t>(j)] = static_cast<float>(0.1 * std::pow(1.05, j));
+    Matrix kernel(kSamples, kGrid);
+    for (int i = 1; i <= kSamples; ++i)
+        for (int j = 1; j <= kGrid; ++j) kernel(i, j) = std::exp(-(static_cast<double>(t[i - 1]) / t2[j - 1]));
+    const std::string decomposition = ConvergedDecomposition(kernel, zelt::inversion::kInverseTolerance);
+    v.Require(decomposition.empty(), "the kernel's decomposition: " + decomposition);
+
+    std::vector<float> ymod = Sentinels<float>(kSamples), dely = Sentinels<float>(kSamples);
+    const int32_t ndata = kSamples, nt2 = kGrid;
+    int32_t ierr = -1;
+    RME_PROCESS(&ndata, t.data(), y.data(), ymod.data(), dely.data(), &nt2, t2.data(), &ierr);
+    v.Require(ierr == 0, "IERR " + std::to_string(ierr));
+    v.Status(ierr == 0, AllFinite(ymod) && AllFinite(dely), Untouched(ymod) && Untouched(dely));
+    if (ierr == 0) {
+        const auto zero = [](float x) { return x == 0.0f; };
+        v.Require(std::all_of(ymod.begin(), ymod.end(), zero) && std::all_of(dely.begin(), dely.end(), zero),
+                  "zero data did not give the zero fit");
+    }
+    return v.Text();
+}
+
+// A tolerance of 0 or below. Below 0 nothing is negligible but a zero between
+// zeros: the sweep budget ends the call with the open values counted (at most
+// min(N, M + 1), the order of the bidiagonal) and the return form, U*A*V, is
+// the input again.
+std::string NegativeToleranceCase(const Matrix& input, double eps) {
+    Verdict v;
+    const int32_t m = input.rows, n = input.cols, ka = std::max(m, n) + 1;
+    Matrix a = input, u(m, m), w(n, n);
+    std::vector<double> e(static_cast<std::size_t>(ka)), s(e.size()), work(e.size());
+    int32_t l = -5;
+    SVD(a.Data(), &m, &n, u.Data(), w.Data(), &l, &eps, &ka, e.data(), s.data(), work.data());
+    v.Require(l >= 1 && l <= std::min(n, m + 1), "L = " + std::to_string(l));
+    v.Require(AllFinite(a.data) && AllFinite(u.data) && AllFinite(w.data), "a non-finite return form");
+    v.Require(zelt_test::MaxAbsDifference(zelt_test::Product(zelt_test::Product(u, a), w), input) <=
+                  1e-13 * zelt_test::MaxAbs(input),
+              "U*A*V is not the input");
+    return v.Text();
+}
+
+// The smoothest scan of a 4 x 6 kernel with zero singular values, on zero
+// data. GAMA halves towards underflow, and in the last passes the normal
+// matrix held values of GAMA's size beside s_1^2 = 3.2e8: inverting them
+// looped (later: had no inverse within the double range, IERR 1). Such values
+// are rounding level of the normal matrix: the scan runs until GAMA has
+// underflowed to 0, at or below 100 times the smallest singular value (that
+// of LAPACK), with a row for each of its thousand-odd passes, and never
+// writes the model.
+std::string ZeroSingularValueScanCase() {
+    Verdict v;
+    Matrix a(4, 6);
+    a(1, 1) = 17999.27;
+    a(2, 1) = 3.92e-7;
+    a(3, 1) = 0.368;
+    a(4, 1) = 0.135;
+    a(1, 2) = 4.98e-8;
+    std::vector<double> y(4, 0.0), labels = {1, 2, 3, 4, 5, 6}, x = Sentinels<double>(6);
+    double gama = 0.1;
+    int32_t ierr = 0;
+    OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD(a.Data(), x.data(), y.data(), &a.rows, &a.cols,
+                                                              labels.data(), &gama, &ierr);
+    v.Require(Untouched(x), "the scan wrote the model");
+    v.Require(ierr == 0, "IERR " + std::to_string(ierr) + " at GAMA " + Number(gama));
+    const double smallest = zelt_test::ReferenceSingularValues(a).back();
+    v.Require(gama >= 0.0 && gama <= 100.0 * smallest, "the scan ended at GAMA " + Number(gama));
+    std::ifstream table("L2SMOOTH.txt");
+    int lines = 0;
+    for (std::string line; std::getline(table, line);) ++lines;
+    v.Require(lines > 1000, std::to_string(lines) + " lines in L2SMOOTH.txt");
+    return v.Text();
+}
+
+// The largest element of a matrix relative to a scale.
+double Relative(const Matrix& difference, double scale) { return zelt_test::MaxAbs(difference) / scale; }
+
+Matrix Minus(Matrix a, const Matrix& b) {
+    for (std::size_t k = 0; k < a.data.size(); ++k) a.data[k] -= b.data[k];
+    return a;
+}
+
+double Trace(const Matrix& a) {
+    double sum = 0.0;
+    for (int k = 1; k <= std::min(a.rows, a.cols); ++k) sum += a(k, k);
+    return sum;
+}
+
+// The pseudo-inverse of a matrix of the given rank whose entries span many
+// decades. Its zero singular values come back as rounding debris, and the
+// pseudo-inverse divided by them under L = 0: by 1.85e-92 and 2.47e-323
+// beside 8.3e4 into Inf and NaN, and on the matrices below into finite
+// elements that missed the first Penrose condition by 10 % to 360 % of A. The
+// pseudo-inverse X exists and is finite: the four Penrose conditions hold to
+// rounding, and AX and XA are projections onto spaces of the matrix's rank.
+std::string RankDeficientPseudoInverseCase(const Matrix& input, int rank) {
+    Verdict v;
+    Matrix a = input, x(input.cols, input.rows, kSentinel);
+    int32_t l = -5;
+    GET_A_INV(a.Data(), &input.rows, &input.cols, x.Data(), &l);
+    v.Require(l == 0, "L = " + std::to_string(l));
+    v.Status(l == 0, AllFinite(x.data), Untouched(x.data));
+    if (l != 0 || !AllFinite(x.data)) return v.Text();
+    const Matrix ax = zelt_test::Product(input, x), xa = zelt_test::Product(x, input);
+    const double sizeA = zelt_test::MaxAbs(input), sizeX = zelt_test::MaxAbs(x);
+    const double penrose[4] = {
+        Relative(Minus(zelt_test::Product(ax, input), input), sizeA),
+        Relative(Minus(zelt_test::Product(xa, x), x), sizeX),
+        Relative(Minus(ax, zelt_test::Transpose(ax)), sizeA * sizeX),
+        Relative(Minus(xa, zelt_test::Transpose(xa)), sizeA * sizeX),
+    };
+    for (int c = 0; c < 4; ++c)
+        v.Require(penrose[c] <= 1e-10, "Penrose condition " + std::to_string(c + 1) + " off by " + Number(penrose[c]));
+    v.Require(std::fabs(Trace(ax) - rank) <= 1e-3 && std::fabs(Trace(xa) - rank) <= 1e-3,
+              "AX and XA have the traces " + Number(Trace(ax)) + " and " + Number(Trace(xa)));
+    return v.Text();
+}
+
+// A rank-r product of random factors with its rows scaled from 8.3e4 down to
+// 1e-4 and its columns from 1 down to 1e-8: entries from about 1e-13 to 1e5.
+Matrix GradedRankDeficient(int rank, unsigned seed) {
+    Matrix a = zelt_test::RandomMatrix(6, 6, seed, rank);
+    const double rows[6] = {8.3e4, 1e3, 1.0, 1e-2, 1e-3, 1e-4}, cols[6] = {1.0, 1e-1, 1e-2, 1.0, 1e-8, 1.0};
+    for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 6; ++j) a(i, j) *= rows[i - 1] * cols[j - 1];
+    return a;
+}
+
+// T2 inversion with offset by the smoothest method, GAMA 0, of five samples
+// at the same time 2.67e-9 ms on the 7-point grid 0.1 to 1000 ms. The
+// kernel's rows are equal and its normal matrix has rank one; its
+// pseudo-inverse kept rounding debris, so that the solver returned X(7) =
+// 7.6e46 and D = -7.6e46 under IERR 0 (the entry point rounded them to
+// infinities, still under IERR 0), or a model whose fit was 11.75 where the
+// data's mean is 3. Equal rows are fitted best by that mean.
+std::string EqualTimesWithOffsetCase() {
+    Verdict v;
+    constexpr int32_t kSamples = 5, kGrid = 7;
+    const std::vector<float> t(kSamples, 2.67e-9f), y = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    std::vector<float> t2(kGrid), x = Sentinels<float>(kGrid);
+    zelt::relaxation::GetT2(kGrid, 0.1f, 1000.0f, t2.data());
+    const int32_t ndata = kSamples, nt2 = kGrid, smoothest = 3;
+    const float noRegularisation = 0.0f;
+    int32_t ierr = -1;
+    T2_PROCESS_WITHD(&ndata, t.data(), y.data(), &nt2, t2.data(), x.data(), &noRegularisation, &smoothest, &ierr);
+    v.Require(ierr == 0, "T2_PROCESS_WITHD: IERR " + std::to_string(ierr));
+    v.Status(ierr == 0, AllFinite(x), Untouched(x));
+    if (ierr == 0)
+        v.Require(FileHasNoNonFiniteNumber("T2.DAT"), "T2.DAT holds a non-finite number");
+    else
+        v.Require(!std::filesystem::exists("T2.DAT"), "T2.DAT written on failure");
+
+    // The solver itself, in double precision, with its offset.
+    const std::vector<double> td(t.begin(), t.end()), yd(y.begin(), y.end()), t2d(t2.begin(), t2.end());
+    std::vector<double> a(static_cast<std::size_t>(kSamples * kGrid)), xd = Sentinels<double>(kGrid);
+    GET_A(a.data(), td.data(), t2d.data(), &ndata, &nt2);
+    double d = kSentinel, gama = 0.0;
+    ierr = 0;  // the solvers set IERR on failure only
+    SVD_SMOOTH_WITHD(a.data(), xd.data(), &d, yd.data(), &ndata, &nt2, t2d.data(), &gama, &ierr);
+    v.Require(ierr == 0, "SVD_SMOOTH_WITHD: IERR " + std::to_string(ierr));
+    std::vector<double> outputs = xd;
+    outputs.push_back(d);
+    v.Status(ierr == 0, AllFinite(outputs), Untouched(outputs));
+    if (ierr != 0 || !AllFinite(outputs)) return v.Text();
+    for (int i = 0; i < kSamples; ++i) {
+        double fit = d;
+        for (int j = 0; j < kGrid; ++j) fit += a[static_cast<std::size_t>(i + j * kSamples)] * xd[j];
+        v.Require(std::fabs(fit - 3.0) <= 1e-9, "the fit at sample " + std::to_string(i + 1) + " is " + Number(fit));
+    }
+    return v.Text();
+}
+
 class ExtremeInput : public zelt_test::TempDirTest {
 protected:
     // Runs the case in a forked copy in a fresh subdirectory; a case that does
@@ -524,6 +755,34 @@ TEST_F(ExtremeInput, EveryRoutineAndTheDriverReturnAndNeverReportANonFiniteSucce
         check("ls_svd", e, "", [e] { return DriverCase(e); });
     }
     for (const auto& routine : zelt_test::kExportedRoutines) EXPECT_EQ(covered.count(routine.name), 1u) << routine.name;
+}
+
+TEST_F(ExtremeInput, InputsThatOnceHungOrReportedANonFiniteSuccessGiveAResultOrAFailure) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> body;
+    };
+    const Case cases[] = {
+        {"RME_PROCESS, zero record with one sample at 26.23 ms", [] { return ZeroRecordWithOneLateSampleCase(); }},
+        {"SVD, EPS 0, 3 x 5", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(3, 5, 91), 0.0); }},
+        {"SVD, EPS 0, 8 x 5", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(8, 5, 92), 0.0); }},
+        {"SVD, EPS 0, 6 x 6 of rank 3", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(6, 6, 93, 3), 0.0); }},
+        {"SVD, EPS 0, singular values from 1 to 1e-15",
+         [] {
+             const std::vector<double> graded = {1, 1e-3, 1e-6, 1e-9, 1e-12, 1e-15};
+             return ConvergedDecomposition(zelt_test::KernelWithSpectrum(6, 6, graded, 94), 0.0);
+         }},
+        {"SVD, EPS -6.29, 3 x 5", [] { return NegativeToleranceCase(zelt_test::RandomMatrix(3, 5, 91), -6.29); }},
+        {"SVD, EPS -6.29, 5 x 3", [] { return NegativeToleranceCase(zelt_test::RandomMatrix(5, 3, 95), -6.29); }},
+        {"smoothest scan, 4 x 6 kernel with zero singular values", [] { return ZeroSingularValueScanCase(); }},
+        {"GET_A_INV, 6 x 6 of rank 4 (1)", [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(4, 96), 4); }},
+        {"GET_A_INV, 6 x 6 of rank 4 (2)", [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(4, 97), 4); }},
+        {"GET_A_INV, 6 x 6 of rank 2", [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(2, 98), 2); }},
+        {"GET_A_INV, diag(1, 1e-310)",
+         [] { return RankDeficientPseudoInverseCase(zelt_test::Diagonal({1.0, 1e-310}), 1); }},
+        {"T2_PROCESS_WITHD and SVD_SMOOTH_WITHD, five equal times", [] { return EqualTimesWithOffsetCase(); }},
+    };
+    for (const Case& c : cases) Check(c.name, c.body);
 }
 
 }  // namespace

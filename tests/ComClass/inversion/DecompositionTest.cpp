@@ -5,12 +5,15 @@
 
 #include "../AllocationFailure.h"
 #include "../MatrixSupport.h"
+#include "../TimeLimit.h"
+#include "TikhonovReference.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -468,16 +471,40 @@ TEST(GetAInv, InvertsFullRankMatrices) {
 }
 
 TEST(GetAInv, APseudoInverseBeyondTheDoubleRangeIsAFailure) {
-    // 1/1e-310 exceeds the largest double: status 1 and AINV untouched. At
-    // 1e-300 the inverse is finite and returned.
+    // 1/1e-310 exceeds the largest double (and 1e-310 is no rounding debris
+    // beside 2e-310): status 1 and AINV untouched. At 1e-300 the inverse is
+    // finite and returned.
     std::int32_t status;
-    const Matrix none = PseudoInverse(zelt_test::Diagonal({1.0, 1e-310}), &status);
+    const Matrix none = PseudoInverse(zelt_test::Diagonal({2e-310, 1e-310}), &status);
     EXPECT_EQ(status, kFailedStatus);
     EXPECT_EQ(none.data, Matrix(2, 2, kSentinel).data);
     const Matrix inv = PseudoInverse(zelt_test::Diagonal({1e-300, 4e-300}), &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(inv(1, 1), 1 / 1e-300);
     EXPECT_EQ(inv(2, 2), 1 / 4e-300);
+}
+
+// Singular values at or below max(M, N) units of rounding of the largest are
+// rounding debris of a rank-deficient matrix and are left out of the
+// pseudo-inverse like zeros; those above it are inverted, however small.
+TEST(GetAInv, SingularValuesAtTheRoundingLevelOfTheLargestAreLeftOut) {
+    const double unit = std::numeric_limits<double>::epsilon();
+    struct Case {
+        std::vector<double> diagonal, inverse;
+    };
+    const Case cases[] = {
+        {{1.0, 1e-14}, {1.0, 1e14}},
+        {{1.0, 4 * unit}, {1.0, 1 / (4 * unit)}},  // above 2 units: kept
+        {{1.0, 2 * unit}, {1.0, 0.0}},             // at 2 units: left out
+        {{1.0, 1e-310}, {1.0, 0.0}},
+        {{8.0, 3.0, 1e-20}, {0.125, 1.0 / 3.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        std::int32_t status;
+        const Matrix inverse = PseudoInverse(zelt_test::Diagonal(c.diagonal), &status);
+        ASSERT_EQ(status, 0) << c.diagonal.back();
+        EXPECT_EQ(inverse.data, zelt_test::Diagonal(c.inverse).data) << c.diagonal.back();
+    }
 }
 
 TEST(BrMul, MultipliesIntoASeparateMatrix) {
@@ -598,6 +625,68 @@ TEST_F(CheckSvdTest, WritesEveryStageAndClosesTheFile) {
     // The caller's matrix ends as the pseudo-inverse of the pseudo-inverse of
     // U*A*V, which reproduces the input to the decomposition's tolerance.
     EXPECT_LT(zelt_test::MaxAbsDifference(a, input), 1e-6);
+}
+
+// Nearly singular 6 x 6 matrices with entries from 3e-10 to 320. The
+// self-test decomposes at 1e-7, so the product U*A*V it inverts is singular to
+// that tolerance; its pseudo-inverse kept the rounding debris of the zero
+// singular value, with elements near 1e34 (1e82 for a matrix found by
+// fuzzing), and decomposing that for the second pseudo-inverse never ended.
+// Each call runs under a time limit. The file shows every stage, in finite
+// numbers, and the pseudo-inverse of the pseudo-inverse is the input again:
+// to the file's six digits for the singular matrix, and to 1e-4 of the largest
+// element for the one whose condition is 1e12 (its second pseudo-inverse
+// loses that much).
+TEST_F(CheckSvdTest, NearlySingularMatricesEndWithEveryStageWritten) {
+    Matrix lastRowTwiceTheFifth(6, 6);
+    lastRowTwiceTheFifth.data = {
+        -0.0023005887790347956,  2.7546539821631134e-08,  6.2613651157201784e-06, -3.267407097656706e-09,
+        -0.56614802663213859,    -1.1322960532642772,     -9.0091198173681905e-09, 0.0015463612322516741,
+        -3.868031509748295e-09,  -11.35741703847749,      -32.818611941746802,     -65.637223883493604,
+        9.1628098621834422,      -10.335963061966741,     1.4189924771682716e-09,  6.1147597136338336e-10,
+        -0.074964033260618623,   -0.14992806652123725,    -175.27030025535763,     3.9065592167286773,
+        0.00039921849487378302,  -0.030666107632109901,   -0.00036685761791796007, -0.00073371523583592015,
+        -6.2180512740233427e-05, -0.050613408532890911,   -0.12701501629518619,    57.700849087069678,
+        -0.00042226352327978103, -0.00084452704655956206, -0.0016343920661439093,  -2.0862548075413895e-05,
+        -2.4478088602134237e-09, 9.4987985868014975e-06,  2.2929637364895091e-05,  4.5859274729790183e-05,
+    };
+    struct Case {
+        const char* name;
+        Matrix input;
+        double tolerance;  // of A++ against the input, relative to its largest element
+    };
+    const Case cases[] = {
+        {"the last row twice the fifth", lastRowTwiceTheFifth, 1e-5},
+        {"singular values from 320 down to 3e-10",
+         zelt_test::KernelWithSpectrum(6, 6, {320, 10, 0.3, 1e-3, 1e-6, 3e-10}, 85), 1e-4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("SVD_CHECK.DAT");
+        const Matrix input = c.input;
+        const zelt_test::LimitedRun run = zelt_test::RunWithTimeLimit(
+            [&input] {
+                Matrix a = input;
+                const std::int32_t six = 6;
+                CHECK_SVD(a.Data(), &six, &six);
+                return std::string();
+            },
+            std::chrono::seconds(20));
+        ASSERT_EQ(run.end, zelt_test::LimitedRun::End::Returned);
+        const std::vector<std::string> lines = Lines("SVD_CHECK.DAT");
+        ASSERT_EQ(lines.size(), 58u);
+        EXPECT_EQ(lines[9], "L= 0");
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
+        }
+        const double largest = zelt_test::MaxAbs(input);
+        // Six digits of 0.dddddd: half a unit of the last is at most 5e-6 of a value.
+        EXPECT_LT(zelt_test::MaxAbsDifference(Section(lines, " MATRIX UAV(==A)", 6, 6), input), 1e-5 * largest);
+        const Matrix pseudoInverse = Section(lines, " MATRIX A+:", 6, 6);
+        for (double x : pseudoInverse.data) EXPECT_TRUE(std::isfinite(x));
+        EXPECT_LT(zelt_test::MaxAbsDifference(Section(lines, " MATRIX A++:", 6, 6), input), c.tolerance * largest);
+    }
 }
 
 TEST_F(CheckSvdTest, AFileThatCannotBeOpenedIsSkipped) {

@@ -225,10 +225,10 @@ TEST_F(LCurveScan, RowsAreTikhonovSolutionsAlongTheHalvingSequence) {
 }
 
 // The number of rows follows from the spectrum alone: diagonal kernels give
-// it exactly. A zero singular value halves GAMA until the normal matrix, whose
-// smallest singular value is then GAMA times that of D^T D, has no
-// pseudo-inverse within the double range: that pass fails, after a row for
-// every halving before it.
+// it exactly. A zero singular value halves GAMA until it underflows to 0: the
+// normal matrix's smallest singular value, GAMA times that of D^T D, falls to
+// the rounding level of its largest and drops out of the pseudo-inverse, so
+// that every pass has its solution and its row.
 TEST_F(LCurveScan, RowCountAndReturnedParameterFollowTheSpectrum) {
     struct Case {
         std::vector<double> diagonal;
@@ -257,17 +257,56 @@ TEST_F(LCurveScan, RowCountAndReturnedParameterFollowTheSpectrum) {
                 EXPECT_EQ(result.gama, c.returned);
                 EXPECT_EQ(static_cast<int>(rows.size()), c.rows) << c.diagonal.front();
             } else {
-                // With a zero singular value the stop rule's bound is 0: 0.1
-                // halves some 1070 times, one row each, through the subnormal
-                // range down to 0, which ends the scan and is returned.
+                // 0.1 halves some 1070 times, one row each, through the
+                // subnormal range: the last row has the smallest positive
+                // double, and GAMA returns as 0.
                 EXPECT_EQ(result.ierr, 0);
                 EXPECT_EQ(result.gama, 0.0);
                 EXPECT_GT(rows.size(), 1000u);
-                EXPECT_GT(rows.back()[gamaColumn], 0.0);
-                EXPECT_LT(rows.back()[gamaColumn], std::numeric_limits<double>::min());
+                ExpectClose(rows.back()[gamaColumn], std::numeric_limits<double>::denorm_min(), "last GAMA");
             }
             for (std::size_t k = 0; k < c.gamas.size() && k < rows.size(); ++k)
                 ExpectClose(rows[k][gamaColumn], c.gamas[k], "GAMA");
+        }
+    }
+}
+
+// On an exponential kernel the scan halves GAMA down to 100 times the
+// kernel's smallest singular value, near its rounding level, where the normal
+// matrix's smallest singular values are rounding debris of its largest. Every
+// row is still near the Tikhonov optimum at its GAMA (an independent QR
+// solve): its objective RNORM + GAMA * roughness is never below the optimum's
+// and at most 10 % above it. (Dividing by that debris sent the objective of the
+// last rows up ten-thousand-fold, the misfit rising as the damping fell.)
+TEST_F(LCurveScan, RowsDownToTheKernelsRoundingLevelStayNearTheOptimum) {
+    for (Roughness kind : {Roughness::SecondDifference, Roughness::FirstDifference}) {
+        for (int grid : {20, 50}) {
+            const int samples = 100;
+            Matrix a(samples, grid);
+            for (int i = 1; i <= samples; ++i)
+                for (int j = 1; j <= grid; ++j)
+                    a(i, j) = std::exp(-(5.0 + 10.0 * (i - 1)) / (10.0 * std::pow(500.0, (j - 1.0) / (grid - 1))));
+            std::vector<double> y(static_cast<std::size_t>(samples));
+            for (int i = 1; i <= samples; ++i) {
+                const double t = 5.0 + 10.0 * (i - 1);
+                y[static_cast<std::size_t>(i - 1)] =
+                    3.0 * std::exp(-t / 30.0) + 10.0 * std::exp(-t / 300.0) + 0.05 * std::sin(1.3 * i);
+            }
+            const std::string where = std::string(TableName(kind)) + ", " + std::to_string(grid) + " unknowns";
+            const ScanCall result = Scan(kind, a, y);
+            ASSERT_EQ(result.ierr, 0) << where;
+            const bool smooth = kind == Roughness::SecondDifference;
+            const auto rows = TableRows(ReadFile(TableName(kind)), smooth ? 12 : 9);
+            ASSERT_GT(rows.size(), 30u) << where;
+            const Matrix d = zelt_test::DifferenceOperator(OrderOf(kind), grid);
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                const double gama = rows[k][smooth ? 3 : 2], objective = rows[k][smooth ? 4 : 3];
+                const std::vector<double> x = zelt_test::TikhonovSolve(a, y, d, gama);
+                const double optimum =
+                    zelt_test::SquaredResidual(a, x, y) + gama * zelt_test::SquaredRoughness(d, x);
+                EXPECT_GE(objective, optimum * (1 - 1e-4)) << where << " row " << k + 1;
+                EXPECT_LE(objective, optimum * 1.1) << where << " row " << k + 1 << " at GAMA " << gama;
+            }
         }
     }
 }

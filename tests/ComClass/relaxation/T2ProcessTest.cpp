@@ -143,6 +143,12 @@ TEST_F(T2ProcessTest, FailuresLeaveTheModelAsPassedAndWriteNoFile) {
     const std::vector<float> t2 = DriverGrid(), noGrid;
     std::vector<float> nanGrid = t2;
     nanGrid[40] = NAN;
+    // One sample of 1e20 at 46 ms on the single grid point 1 ms: the amplitude
+    // that fits it exactly, 1e20 e^46 = 9.5e39, exceeds the largest float.
+    DecayRecord beyondSingle;
+    beyondSingle.t = {46.0f};
+    beyondSingle.y = {1e20f};
+    const std::vector<float> oneMs = {1.0f};
     struct Case {
         const char* name;
         std::int32_t imodel;
@@ -159,6 +165,10 @@ TEST_F(T2ProcessTest, FailuresLeaveTheModelAsPassedAndWriteNoFile) {
         {"infinite sample", 0, &infiniteSample, &t2},
         {"infinite time, minimum length", 1, &infiniteTime, &t2},
         {"NaN grid point", 0, &plain, &nanGrid},
+        {"amplitude beyond single precision, NNLS", 0, &beyondSingle, &oneMs},
+        {"amplitude beyond single precision, minimum length", 1, &beyondSingle, &oneMs},
+        {"amplitude beyond single precision, flattest", 2, &beyondSingle, &oneMs},
+        {"amplitude beyond single precision, smoothest", 3, &beyondSingle, &oneMs},
     };
     for (Entry* entry : {T2_PROCESS_WITHOUTD, T2_PROCESS_WITHD}) {
         for (const Case& c : cases) {
