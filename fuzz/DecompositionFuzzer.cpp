@@ -64,12 +64,18 @@ void RequireDecomposition(const std::vector<double>& a, const std::vector<double
             Require(std::fabs(dot - (p == q)) <= slack, "V's singular vectors are orthonormal");
         }
     // A = sum over the singular values of s_k u_k v_k^T, to the tolerance at
-    // which the decomposition declares an element negligible.
+    // which the decomposition declares an element negligible; summed relative
+    // to the largest singular value, since near the double maximum the sum
+    // itself could overflow.
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < n; ++j) {
+            if (scale == 0) {
+                Require(a[i + j * m] == 0, "U·S·V gives the matrix back");
+                continue;
+            }
             double sum = 0;
-            for (int c = 0; c < k; ++c) sum += u[i + c * m] * sigma[c] * v[c + j * n];
-            Require(std::fabs(sum - a[i + j * m]) <= (tolerance * 4 * (m + n) + slack) * scale,
+            for (int c = 0; c < k; ++c) sum += u[i + c * m] * (sigma[c] / scale) * v[c + j * n];
+            Require(std::fabs(sum - a[i + j * m] / scale) <= tolerance * 4 * (m + n) + slack,
                     "U·S·V gives the matrix back");
         }
 }
