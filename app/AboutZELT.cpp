@@ -53,11 +53,11 @@ TAboutZELT::TAboutZELT(QWidget* owner) : TForm(owner) {
     Label3->setGeometry(24, 44 + 5 * 22, 300, 20);
     Label3->OnClick = [this] { Label3Click(); };
 
-    TabSheet3 = NewPage(PageControl1, "TabSheet3", "Model", "Label4", "Model description:",
-                        {"Loop radius: m", "Field of the earth: T", "Field angle: degree", "Current: A",
-                         "Pulse length: s", QStringLiteral("Resistivity: ohm·m"), "Water content: %",
-                         "Thickness and depth: m"},
-                        30);
+    TabSheet3 =
+        NewPage(PageControl1, "TabSheet3", "Model", "Label4", "Model description:",
+                {"Loop radius: m", "Field of the earth: T", "Field angle: degree", "Current: A", "Pulse length: s",
+                 QStringLiteral("Resistivity: ohm·m"), "Water content: %", "Thickness and depth: m"},
+                30);
     // Eight lines: two columns of four.
     for (int i = 0; i < 4; ++i) TabSheet3->findChild<QLabel*>("Label" + QString::number(30 + i))->resize(210, 20);
     for (int i = 4; i < 8; ++i) {
@@ -67,8 +67,7 @@ TAboutZELT::TAboutZELT(QWidget* owner) : TForm(owner) {
 
     TabSheet4 = NewPage(PageControl1, "TabSheet4", "Usage", "Label5", "How To...",
                         {"1. Open a model file (for example Sample.mod).", "2. Click the calculate button.",
-                         "3. Read the amplitude and the phase in the main window.",
-                         "4. Print or copy the graphs.",
+                         "3. Read the amplitude and the phase in the main window.", "4. Print or copy the graphs.",
                          "5. Change the resistivity and water models and calculate again."},
                         40);
     Created();

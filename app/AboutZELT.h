@@ -15,10 +15,10 @@ public:
     explicit TAboutZELT(QWidget* owner);
 
     QTabWidget* PageControl1;
-    QWidget* TabSheet1;   // "Application"
-    QWidget* TabSheet2;   // "Author"
-    QWidget* TabSheet3;   // "Model"
-    QWidget* TabSheet4;   // "Usage"
+    QWidget* TabSheet1;  // "Application"
+    QWidget* TabSheet2;  // "Author"
+    QWidget* TabSheet3;  // "Model"
+    QWidget* TabSheet4;  // "Usage"
     platform::TLinkLabel* Label3;
 
     void Label3Click();

@@ -2,21 +2,21 @@
 
 #include "app/AboutZELT.h"
 #include "app/InProce.h"
-#include "shell/ModelFiles.h"
 #include "app/OccamModel.h"
 #include "app/Parameter.h"
-#include "shell/ResultFiles.h"
 #include "app/SetPulse.h"
-#include "shell/ShellTexts.h"
-#include "shell/SoundingLimits.h"
 #include "app/ZSection.h"
 #include "app/config.h"
 #include "app/hrhz.h"
 #include "app/inputrange.h"
-#include "engine/Constants.h"
 #include "app/newmodel.h"
+#include "engine/Constants.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
+#include "shell/ModelFiles.h"
+#include "shell/ResultFiles.h"
+#include "shell/ShellTexts.h"
+#include "shell/SoundingLimits.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -224,8 +224,8 @@ void TMainForm::BuildMenus() {
     ChangeRES1 = NewAction("ChangeRES1", "Change RES", &TMainForm::ChangeRESExecute);
     ChangeConfigure1 = NewAction("ChangeConfigure1", "Change Configure", &TMainForm::ChangeConfigExecute);
     ResetZsection1 = NewAction("ResetZsection1", "Reset Z section", &TMainForm::ResetZsection1Click);
-    ResetPulseParameter1 = NewAction("ResetPulseParameter1", "Reset Pulse Parameter",
-                                     &TMainForm::ResetPulseParameter1Click);
+    ResetPulseParameter1 =
+        NewAction("ResetPulseParameter1", "Reset Pulse Parameter", &TMainForm::ResetPulseParameter1Click);
     ParamPopmn->addActions({ChangeWater1, ChangeRES1, ChangeConfigure1, ResetZsection1, ResetPulseParameter1});
 
     PrintPopmn = menu("PrintPopmn");
@@ -256,8 +256,8 @@ void TMainForm::BuildMenus() {
         NewAction("InverseFreeSpace", "Inverse with Free space model", &TMainForm::InverseFreeSpaceClick);
     InverseConductivityOccam = NewAction("InverseConductivityOccam", "Inverse with conductive model",
                                          &TMainForm::InverseConductivityOccamClick);
-    InverseOptimalAlfa = NewAction("InverseOptimalAlfa", "Find optimal regularization parameter",
-                                   &TMainForm::InverseOptimalAlfaClick);
+    InverseOptimalAlfa =
+        NewAction("InverseOptimalAlfa", "Find optimal regularization parameter", &TMainForm::InverseOptimalAlfaClick);
     InvPopmn->addActions({ModelConstrains1, AddGaussianNoise1});
     InvPopmn->addSeparator();
     InvPopmn->addAction(TestOccam1);
@@ -329,15 +329,16 @@ void TMainForm::BuildToolBar() {
     ToolButton13 = NewToolButton("ToolButton13", SaveData, "Save results");
     ToolBar1->addSeparator();
     ToolButton17 = NewToolButton(
-        "ToolButton17", button("ExitProgram", s->standardIcon(QStyle::SP_DialogCloseButton), &TMainForm::ToolButton17Click),
+        "ToolButton17",
+        button("ExitProgram", s->standardIcon(QStyle::SP_DialogCloseButton), &TMainForm::ToolButton17Click),
         "Exit Surface NMR");
     ToolBar1->addSeparator();
     ToolButton4 = NewToolButton("ToolButton4",
                                 button("ChangeParameters", s->standardIcon(QStyle::SP_FileDialogDetailedView), nullptr),
                                 "Change Parameters", ParamPopmn);
     ToolBar1->addSeparator();
-    ToolButton5 = NewToolButton("ToolButton5", button("PrintResults", PrinterIcon(), nullptr), "Print results",
-                                PrintPopmn);
+    ToolButton5 =
+        NewToolButton("ToolButton5", button("PrintResults", PrinterIcon(), nullptr), "Print results", PrintPopmn);
     ToolButton8 = NewToolButton("ToolButton8", button("CopyResults", CopyIcon(), nullptr), "Copy results", CopyPopmn);
     ToolBar1->addSeparator();
     ToolButton16 = NewToolButton("ToolButton16", button("AuxTools", ToolsIcon(), nullptr), "Aux Tools", AuxToolsPopmn);
@@ -346,7 +347,8 @@ void TMainForm::BuildToolBar() {
     ToolButton6 = NewToolButton("ToolButton6", button("Inverse", CurveIcon(true), nullptr), "Inverse", InvPopmn);
     ToolBar1->addSeparator();
     ToolButton15 = NewToolButton(
-        "ToolButton15", button("AboutBox", s->standardIcon(QStyle::SP_MessageBoxInformation), &TMainForm::ToolButton15Click),
+        "ToolButton15",
+        button("AboutBox", s->standardIcon(QStyle::SP_MessageBoxInformation), &TMainForm::ToolButton15Click),
         "About...");
 }
 
@@ -484,8 +486,8 @@ std::unique_ptr<TInCal> TMainForm::ShowProgress(const QString& taskText) {
     // the main window's, which it is not yet known to be before it shows.
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    const QMargins decoration(client.left() - frame.left(), client.top() - frame.top(),
-                              frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins decoration(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                              frame.bottom() - client.bottom());
     QRect place(QPoint(frame.right() + 1, frame.top()), progress->size().grownBy(decoration));
     if (QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
@@ -523,9 +525,15 @@ void TMainForm::SaveDataExecute() {
     if (!SaveDialog1.Execute(this)) return;
     const std::string name = FileNameOf(SaveDialog1.FileName);
     switch (SaveDialog1.FilterIndex) {
-    case 2: zelt::WriteModelFile(name, Setup); break;
-    case 3: zelt::ExportInversionFiles(name, Setup); break;
-    default: zelt::SaveResultTable(name, Setup); break;
+    case 2:
+        zelt::WriteModelFile(name, Setup);
+        break;
+    case 3:
+        zelt::ExportInversionFiles(name, Setup);
+        break;
+    default:
+        zelt::SaveResultTable(name, Setup);
+        break;
     }
 }
 
@@ -703,8 +711,7 @@ void TMainForm::ToolButton3Click() {
         SetPulses(currents);
     } catch (const std::bad_alloc&) {
         platform::MessageBox(nullptr, QStringLiteral("内存分配错误!"),
-                             ToQString(platform::GbkToUtf8(zelt::texts::kHintCaption)),
-                             platform::MsgButtons::OKCancel);
+                             ToQString(platform::GbkToUtf8(zelt::texts::kHintCaption)), platform::MsgButtons::OKCancel);
     }
 }
 
@@ -754,8 +761,7 @@ void TMainForm::ResetPulseParameter1Click() {
     // One pulse takes the minimum current.
     std::vector<double> currents(n, lo);
     for (int i = 1; i < n; ++i) {
-        currents[i] = logarithmic ? zelt::LogSpacedCurrent(lo, hi / lo, i, n)
-                                  : i * (hi - lo) / (n - 1) + lo;
+        currents[i] = logarithmic ? zelt::LogSpacedCurrent(lo, hi / lo, i, n) : i * (hi - lo) / (n - 1) + lo;
     }
     SetPulses(currents);
 }

@@ -9,11 +9,11 @@
 // another runs is refused, and closing the window waits for the running
 // command to end.
 #include "app/QtShellHost.h"
-#include "shell/SoundingSetup.h"
 #include "engine/TZELT.h"
 #include "platform/qt/Chart.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/QtHost.h"
+#include "shell/SoundingSetup.h"
 
 #include <QAction>
 #include <QLineSeries>

@@ -14,13 +14,13 @@
 
 #include "app/InProce.h"
 #include "app/InvP.h"
-#include "shell/InversionFiles.h"
-#include "shell/LineSplitter.h"
 #include "engine/Inversion1D.h"
 #include "engine/LibraryBinding.h"
 #include "engine/TZELTOccam.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
+#include "shell/InversionFiles.h"
+#include "shell/LineSplitter.h"
 
 #include <QCoreApplication>
 
@@ -160,8 +160,8 @@ void TMainForm::InverseFreeSpaceClick() {
     E0Chart->Refresh();
     RefreshCharts();
     if (IsParameterScan(choice->method)) {
-        platform::ShowMessage(QString("The L-curve scan gives no model: its table is in \"%1\".")
-                                  .arg(ScanTable(choice->method)));
+        platform::ShowMessage(
+            QString("The L-curve scan gives no model: its table is in \"%1\".").arg(ScanTable(choice->method)));
     }
 }
 
@@ -219,7 +219,7 @@ void TMainForm::InverseConductivityOccamClick() {
                                     Setup.B0, Setup.Inclination};
 
     auto driver = std::make_unique<zelt::Inversion1D<zelt::TZELTOccam>>(1, &n, moments.data(), observed.data(),
-                                                                         kOccamLayers, model.data());
+                                                                        kOccamLayers, model.data());
     driver->SetIterations(kOwnOccamIterations, kOwnOccamTargetMisfit);
     if (!driver->SetSurvey(survey) || !driver->SetResistivityLayers(earth.nRes, rho.data(), h.data())) {
         const std::string refusal = driver->MessageText();

@@ -63,10 +63,10 @@ public:
     // Stops the heartbeat (waits for its thread), then the window goes.
     ~TInCal() override;
 
-    QLabel* Label1;   // the task text
-    QLabel* Label2;   // "Please wait..."
-    QTimer* Timer1;   // 100 ms
-    QLabel* Label3;   // "Time Elapsed: n s."
+    QLabel* Label1;  // the task text
+    QLabel* Label2;  // "Please wait..."
+    QTimer* Timer1;  // 100 ms
+    QLabel* Label3;  // "Time Elapsed: n s."
     std::unique_ptr<TUpdateProcess> UpdateThread;
 
     void FormCreate();

@@ -1,7 +1,7 @@
 #include "app/Parameter.h"
 
-#include "shell/Station.h"
 #include "platform/core/Conversions.h"
+#include "shell/Station.h"
 
 #include <QFile>
 #include <QStyle>
@@ -93,9 +93,9 @@ void TParameterForm::LoadClick() {
     Edit1->setText(QString::number(n));
     StringGrid1->SetRowCount(n + 1);
     for (int i = 0; i < n; ++i) {
-        StringGrid1->SetRowTexts(i + 1, {QString::number(i + 1),
-                                         platform::ToQString(platform::FormatFloat("##.0", layers.y[i])),
-                                         platform::ToQString(platform::FormatFloat("##.0", layers.x[i]))});
+        StringGrid1->SetRowTexts(
+            i + 1, {QString::number(i + 1), platform::ToQString(platform::FormatFloat("##.0", layers.y[i])),
+                    platform::ToQString(platform::FormatFloat("##.0", layers.x[i]))});
     }
     LayerCount = n;
 }

@@ -2,11 +2,11 @@
 // The layer-table dialog: the resistivity layers or the water layers of the
 // current model in one grid; for resistivity layers it can load the layers of a
 // resistivity station file.
-#include "shell/SoundingLimits.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/Form.h"
 #include "platform/qt/StringGrid.h"
+#include "shell/SoundingLimits.h"
 
 class TParameterForm : public platform::TForm {
     Q_OBJECT

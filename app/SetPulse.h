@@ -11,12 +11,12 @@ public:
     QLabel* Label1;
     QLineEdit* iQ;
     platform::TUpDown* IQUD;
-    platform::TRadioGroup* IMode;   // 0 linear, 1 logarithmic
+    platform::TRadioGroup* IMode;  // 0 linear, 1 logarithmic
     QGroupBox* GroupBox1;
     QLabel* Label2;
-    QLineEdit* MinI;                // smallest current, A
+    QLineEdit* MinI;  // smallest current, A
     QLabel* Label3;
-    QLineEdit* MaxI;                // largest current, A
+    QLineEdit* MaxI;  // largest current, A
     platform::TButton* Button1;
     platform::TButton* Button2;
 

@@ -8,10 +8,10 @@ class TConfigForm : public platform::TForm {
 public:
     explicit TConfigForm(QWidget* owner);
 
-    QLineEdit* EditD;     // loop radius, m
-    QLineEdit* EditM;     // field, nT
-    QLineEdit* EditA;     // field angle, degrees
-    QLineEdit* EditTau;   // pulse length, ms
+    QLineEdit* EditD;    // loop radius, m
+    QLineEdit* EditM;    // field, nT
+    QLineEdit* EditA;    // field angle, degrees
+    QLineEdit* EditTau;  // pulse length, ms
     platform::TButton* BitBtn1;
     platform::TButton* BitBtn2;
 };

@@ -1,8 +1,8 @@
 #include "app/hrhz.h"
 
-#include "shell/LoopField.h"
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
+#include "shell/LoopField.h"
 
 #include <QFile>
 
@@ -31,8 +31,8 @@ TCalculateHrHzForm::TCalculateHrHzForm(QWidget* owner, double loopRadius, zelt::
     SetClientSize(479, 437);
 
     Label1 = platform::NewLabel(this, "Label1", "Calculate  Hr or Hz component", {8, 4, 463, 22});
-    Label2 = platform::NewLabel(this, "Label2", "for large loop source at arbitrary point in the earth",
-                                {8, 26, 463, 22});
+    Label2 =
+        platform::NewLabel(this, "Label2", "for large loop source at arbitrary point in the earth", {8, 26, 463, 22});
     platform::SetFontStyle(Label1, 16, false, Qt::blue);
     platform::SetFontStyle(Label2, 16, false, Qt::blue);
 
@@ -193,8 +193,7 @@ void TCalculateHrHzForm::BitBtn3Click() {
     std::unique_ptr<LoopFieldSource> loop = MakeLoop();
     if (!loop) return;
     // Frequencies 10, 110, ... 9910 Hz in the position column.
-    FillPoints([](int i) { return i * 100 + 10.0; },
-               [&](double f) { return loop->CalcHzCentreHalfSpace(f); });
+    FillPoints([](int i) { return i * 100 + 10.0; }, [&](double f) { return loop->CalcHzCentreHalfSpace(f); });
 }
 
 void TCalculateHrHzForm::SaveExecute() {
@@ -216,11 +215,10 @@ void TCalculateHrHzForm::SaveExecute() {
             out << "Res[" << i << "]=" << StreamNumber(Model.rho[i]) << "Ohm.m   H[" << i
                 << "]=" << StreamNumber(Model.h[i]) << "m\n";
         }
-        out << (Direction->ItemIndex() == 0 ? "  R          Re           Im" : "  Z          Re           Im")
-            << '\n';
+        out << (Direction->ItemIndex() == 0 ? "  R          Re           Im" : "  Z          Re           Im") << '\n';
         for (size_t i = 0; HasArrays() && i < PointPosition.size(); ++i) {
-            out << StreamNumber(PointPosition[i]) << ' ' << StreamNumber(ReValue[i]) << ' '
-                << StreamNumber(ImValue[i]) << '\n';
+            out << StreamNumber(PointPosition[i]) << ' ' << StreamNumber(ReValue[i]) << ' ' << StreamNumber(ImValue[i])
+                << '\n';
         }
         out.close();
     }

@@ -28,10 +28,10 @@ public:
     QGroupBox* GroupBox1;
     QLabel* LSize;
     QLabel* LCurrent;
-    platform::TRadioGroup* Direction;   // 0 along R, 1 along Z
-    platform::TRadioGroup* Type;        // 0 Hr, 1 Hz
-    QLineEdit* EditR;                   // r0, m
-    QLineEdit* EditZ;                   // z0, m
+    platform::TRadioGroup* Direction;  // 0 along R, 1 along Z
+    platform::TRadioGroup* Type;       // 0 Hr, 1 Hz
+    QLineEdit* EditR;                  // r0, m
+    QLineEdit* EditZ;                  // z0, m
     platform::TStringGrid* Grid;
     platform::TButton* BitBtn1;
     platform::TButton* BitBtn3;

@@ -10,9 +10,9 @@ public:
 
     QLabel* Label1;
     QLabel* Label2;
-    QLineEdit* uEdit;   // maximum
+    QLineEdit* uEdit;  // maximum
     QLabel* Label3;
-    QLineEdit* dEdit;   // minimum
+    QLineEdit* dEdit;  // minimum
     platform::TButton* OKBtn;
     platform::TButton* CancelBtn;
 };

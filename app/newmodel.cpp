@@ -1,8 +1,8 @@
 #include "app/newmodel.h"
 
-#include "shell/SoundingLimits.h"
 #include "platform/core/Conversions.h"
 #include "platform/qt/Dialogs.h"
+#include "shell/SoundingLimits.h"
 
 #include <algorithm>
 
@@ -26,8 +26,7 @@ void Refuse(const QString& message) {
     platform::MessageBox(nullptr, message, kHintCaption, platform::MsgButtons::OKCancel);
 }
 
-platform::TStringGrid* NewLayerGrid(QWidget* parent, const char* name, int cols, int colWidth,
-                                    const QRect& geometry) {
+platform::TStringGrid* NewLayerGrid(QWidget* parent, const char* name, int cols, int colWidth, const QRect& geometry) {
     auto* grid = new platform::TStringGrid(parent, cols, 2);
     grid->setObjectName(QLatin1String(name));
     grid->setGeometry(geometry);
@@ -119,10 +118,8 @@ void TNewForm::Button1Click() {
         QString what;
     };
     const Column columns[] = {
-        {RH, 1, QStringLiteral("行电阻率错误")},
-        {RH, 2, QStringLiteral("行电阻率模型厚度错误")},
-        {WH, 2, QStringLiteral("行含水层模型厚度错误")},
-        {WH, 1, QStringLiteral("行含水量错误")},
+        {RH, 1, QStringLiteral("行电阻率错误")},         {RH, 2, QStringLiteral("行电阻率模型厚度错误")},
+        {WH, 2, QStringLiteral("行含水层模型厚度错误")}, {WH, 1, QStringLiteral("行含水量错误")},
         {WH, 3, QStringLiteral("行含水层埋深错误")},
     };
     for (const Column& c : columns) {

@@ -40,8 +40,8 @@ zelt::SoundingSetup Beneath(int layers, Resistivity resistivity, Thickness thick
 }
 
 std::unique_ptr<zelt::TZELT> DeepConductor() {
-    static const zelt::SoundingSetup sounding =
-        Beneath(2, [](int j) { return j == 0 ? 100.0 : 1e-3; }, [](int j) { return j == 0 ? 300.0 : 0.0; }, 305);
+    static const zelt::SoundingSetup sounding = Beneath(
+        2, [](int j) { return j == 0 ? 100.0 : 1e-3; }, [](int j) { return j == 0 ? 300.0 : 0.0; }, 305);
     return zelt::NewForwardModel(sounding);
 }
 
@@ -62,7 +62,8 @@ void MeasureFromScratch(benchmark::State& state, Make make, Compute compute) {
         evaluations += model->evaluationCount;
         cells = model->nZ;
     }
-    state.counters["evaluations"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kAvgIterations);
+    state.counters["evaluations"] =
+        benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kAvgIterations);
     state.counters["transforms"] = 2.0 * zelt::kRadialCells * cells;
     state.counters["cells"] = cells;
 }

@@ -12,8 +12,8 @@
 #include "app/InvP.h"
 #include "platform/qt/TestDriver.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 // radial cell, copying E0 back and the redraw of both charts (60 points each).
 #include "app/ForeWard.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 #include <memory>
 

@@ -18,8 +18,8 @@
 
 namespace {
 
-using SolverEntry = void(const double*, double*, const double*, const std::int32_t*, const std::int32_t*,
-                         const double*, double*, std::int32_t*);
+using SolverEntry = void(const double*, double*, const double*, const std::int32_t*, const std::int32_t*, const double*,
+                         double*, std::int32_t*);
 
 // A surface-NMR-like kernel: the loop's field b(z) falls off with depth, the
 // tipping angle grows with pulse moment times field, so each column

@@ -1,7 +1,7 @@
 #include "engine/DiagnosticFile.h"
 
-#include <cstdarg>
 #include <locale.h>
+#include <cstdarg>
 
 namespace zelt {
 namespace {

@@ -26,7 +26,8 @@ template <class T>
 void WriteMatrix(const char* name, const std::vector<T>& rows, int nQ, int nZ) {
     DiagnosticFile out(name);
     for (int q = 0; q < nQ; ++q) {
-        for (int z = 0; z < nZ; ++z) out.Printf("%.3E ", static_cast<double>(rows[static_cast<std::size_t>(q) * nZ + z]));
+        for (int z = 0; z < nZ; ++z)
+            out.Printf("%.3E ", static_cast<double>(rows[static_cast<std::size_t>(q) * nZ + z]));
         out.Printf("\n");
     }
 }
@@ -157,8 +158,8 @@ TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method,
     {
         SolverBinding binding(FreeSpaceRoutine(method));
         if (!binding.Bound()) return LibraryOutcome::BindingFailed;
-        status = binding.Solve(system.A.data(), system.X.data(), system.Y.data(), count, nZ, system.labels.data(),
-                               gama);
+        status =
+            binding.Solve(system.A.data(), system.X.data(), system.Y.data(), count, nZ, system.labels.data(), gama);
     }
     if (status != 0) {
         errorText = "The library's solver reported failure (status " + std::to_string(status) + ").";

@@ -22,10 +22,8 @@ double AitkenInterpolate(const double* X, const double* Y, int n, double x, doub
         int lo = 1, hi = n, mid = 1;
         while (std::abs(lo - hi) != 1) {
             mid = (lo + hi) / 2;
-            if (x < X[mid - 1])
-                hi = mid;
-            else
-                lo = mid;
+            if (x < X[mid - 1]) hi = mid;
+            else lo = mid;
         }
         k = std::abs(x - X[mid - 1]) > std::abs(x - X[hi - 1]) ? hi : lo;
     }
@@ -75,10 +73,8 @@ double FractionInterpolate(const double* X, const double* Y, int n, double t) {
             int lo = 1, hi = n;
             while (hi - lo != 1) {
                 const int mid = (lo + hi) / 2;
-                if (t < X[mid - 1])
-                    hi = mid;
-                else
-                    lo = mid;
+                if (t < X[mid - 1]) hi = mid;
+                else lo = mid;
             }
             k = lo - 4;
         }

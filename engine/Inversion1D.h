@@ -111,16 +111,8 @@ public:
     // left in the message and Occam then fails at once.
     Inversion1D(int setCount, const int* counts, const float* moments, const float* amplitudes, int layerCount,
                 const float* initialModel)
-        : iteration(0),
-          maxIterations(20),
-          targetMisfit(0.05f),
-          succeeded(false),
-          nData(0),
-          nModel(0),
-          model(),
-          rhs(),
-          matrix(),
-          weight() {
+        : iteration(0), maxIterations(20), targetMisfit(0.05f), succeeded(false), nData(0), nModel(0), model(), rhs(),
+          matrix(), weight() {
         std::string refusal = DataSizeError(setCount, counts);
         if (refusal.empty()) {
             for (int s = 0; s < setCount; ++s) nData += counts[s];
@@ -220,8 +212,8 @@ private:
     // control's last pass.
     struct Workspace {
         Workspace(int constraintType, int n, int m)
-            : type(constraintType), N(n), M(m), R(AugmentedRows(constraintType, n, m)),
-              A(R * M), U(R * R), V(M * M), G(N * M), X(M * R), m(M), lastPass(M) {}
+            : type(constraintType), N(n), M(m), R(AugmentedRows(constraintType, n, m)), A(R * M), U(R * R), V(M * M),
+              G(N * M), X(M * R), m(M), lastPass(M) {}
         int type, N, M, R;
         std::vector<float> A, U, V, G, X, m, lastPass;
     };

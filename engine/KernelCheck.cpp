@@ -106,7 +106,8 @@ double TZELT::IntegrateKernel(double a, double b, double eps, const double* X, c
         for (int i = 1; i <= m; ++i) {
             const double alpha = a + (i - 1) * h, beta = a + i * h;
             for (int j = 0; j < 5; ++j)
-                g += kGaussWeights[j] * FractionInterpolate(X, Y, n, ((beta + alpha) + (beta - alpha) * kGaussNodes[j]) / 2);
+                g += kGaussWeights[j] *
+                     FractionInterpolate(X, Y, n, ((beta + alpha) + (beta - alpha) * kGaussNodes[j]) / 2);
         }
         g = g * h / 2;
         e = std::abs(g - previous) / (1.0 + std::abs(g));

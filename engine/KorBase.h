@@ -16,13 +16,13 @@ inline constexpr int kMaxLayers = 128;
 inline constexpr int kMaxResistivityLayers = kMaxLayers - 1;
 
 struct KorBase {
-    int nRes;                 // number of resistivity layers n
-    double rho[kMaxLayers];   // resistivity of layer j at [j−1], ohm·m
-    double h[kMaxLayers];     // thickness of layer j at [j−1], m (the bottom one plays no part)
-    int nWater;               // number of water layers
+    int nRes;                  // number of resistivity layers n
+    double rho[kMaxLayers];    // resistivity of layer j at [j−1], ohm·m
+    double h[kMaxLayers];      // thickness of layer j at [j−1], m (the bottom one plays no part)
+    int nWater;                // number of water layers
     double water[kMaxLayers];  // water content of each water layer (after the forward model's
                                // conversion: of each depth cell), a fraction
-    double ztop[kMaxLayers];  // top depth of each water layer, m
+    double ztop[kMaxLayers];   // top depth of each water layer, m
     double thick[kMaxLayers];  // thickness of each water layer, m
 
     // Every entry zero, then one layer of 100 ohm·m and 100 m and no water.

@@ -21,14 +21,14 @@ constexpr const char* kScanFirstDifference = "_OPTIMIZE_REGULARIZATION_PARAMETER
 }  // namespace
 
 const char* FreeSpaceRoutine(int method) {
-    static const char* const table[] = {kNnls, kFirstDifference, kMinimumLength, kSecondDifference,
-                                        kScanSecondDifference, kScanFirstDifference};
+    static const char* const table[] = {
+        kNnls, kFirstDifference, kMinimumLength, kSecondDifference, kScanSecondDifference, kScanFirstDifference};
     return method >= 0 && static_cast<std::size_t>(method) < std::size(table) ? table[method] : kNnls;
 }
 
 const char* OccamRoutine(int method) {
-    static const char* const table[] = {kNnls, kMinimumLength, kFirstDifference, kSecondDifference,
-                                        kScanSecondDifference, kScanFirstDifference};
+    static const char* const table[] = {
+        kNnls, kMinimumLength, kFirstDifference, kSecondDifference, kScanSecondDifference, kScanFirstDifference};
     const unsigned index = static_cast<unsigned>(method);
     return index < std::size(table) ? table[index] : kNnls;
 }

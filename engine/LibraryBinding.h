@@ -16,8 +16,8 @@ namespace zelt {
 // solvers and its two parameter scans, every argument by address: kernel
 // (NDATA × NUNK, column-major), model (out), data, NDATA, NUNK, one label per
 // unknown, regularisation parameter (in and out), status (out; set on failure).
-using SolverEntry = void (*)(double* A, double* X, double* Y, int* nData, int* nUnknowns, double* labels,
-                             double* gama, int* status);
+using SolverEntry = void (*)(double* A, double* X, double* Y, int* nData, int* nUnknowns, double* labels, double* gama,
+                             int* status);
 
 inline constexpr char kLibraryLoadError[] = "Inversion.DLL load Error!";
 inline constexpr char kRoutineMissingError[] = "Can not find process:\n\tFilter_and_Compress\n in DLL";

@@ -257,8 +257,8 @@ int MathClass::Svd(float* a, int m, int n, float* u, float* v, float eps, int ka
             // for nearly equal singular values, such as the cluster that an
             // identity constraint adds to a rank-deficient system, that is the
             // whole gap, and the sweeps cycle without reducing e_(p−1).)
-            const float scale = std::max({std::fabs(s[p]), std::fabs(s[p - 1]), std::fabs(e[p - 1]),
-                                          std::fabs(s[l]), std::fabs(e[l])});
+            const float scale =
+                std::max({std::fabs(s[p]), std::fabs(s[p - 1]), std::fabs(e[p - 1]), std::fabs(s[l]), std::fabs(e[l])});
             const float sm = s[p] / scale;
             const float smm1 = s[p - 1] / scale;
             const float emm1 = e[p - 1] / scale;

@@ -17,7 +17,7 @@ namespace zelt {
 namespace {
 
 constexpr int kMaxIterations = 9;
-constexpr int kTrials = 20;         // λ = 10^(0.5·t − 32), t = 0..19
+constexpr int kTrials = 20;           // λ = 10^(0.5·t − 32), t = 0..19
 constexpr int kChoosableTrials = 18;  // the choice looks at trials 0..17
 constexpr int kTrialSlots = 100;
 
@@ -138,8 +138,8 @@ std::string TZELTOccam::LibraryOccamInputError(int n, const double* moments, con
             return "Pulse " + std::to_string(i + 1) + " has no positive pulse length.";
     }
     if (nZ < 1 || nZ > kMaxCells || nWater != nZ)
-        return "The Occam model needs its water layers as the depth cells (between 1 and " +
-               std::to_string(kMaxCells) + ").";
+        return "The Occam model needs its water layers as the depth cells (between 1 and " + std::to_string(kMaxCells) +
+               ").";
     return ModelError();
 }
 

@@ -29,8 +29,8 @@ inline const double* WeightBlock(int order) { return kWeight + PositiveNodes(ord
 // are taken as already evaluated there, the rest are evaluated and stored.
 // g(λ) returns std::complex<double>; evaluations are counted in `evaluations`.
 template <class Integrand>
-std::complex<double> Integrate(double a, double b, int order, int known, std::complex<double>* values,
-                               Integrand&& g, long long& evaluations) {
+std::complex<double> Integrate(double a, double b, int order, int known, std::complex<double>* values, Integrand&& g,
+                               long long& evaluations) {
     const double c = (a + b) / 2;
     const double h = (b - a) / 2;
     if (known <= 0) {

@@ -22,11 +22,16 @@ int Quadrant(double x, double y) {
 
 double FirstPhase(int q, double x, double y) {
     switch (q) {
-        case 1: return std::atan(y / x);
-        case 2: return kPi - std::atan(y / std::fabs(x));
-        case 3: return std::atan(y / x) + kPi;
-        case 4: return std::atan(y / x) + 2 * kPi;
-        default: return 0.0;
+    case 1:
+        return std::atan(y / x);
+    case 2:
+        return kPi - std::atan(y / std::fabs(x));
+    case 3:
+        return std::atan(y / x) + kPi;
+    case 4:
+        return std::atan(y / x) + 2 * kPi;
+    default:
+        return 0.0;
     }
 }
 
@@ -34,36 +39,52 @@ double FirstPhase(int q, double x, double y) {
 double LaterPhase(int r, int q, double x, double y, double previous) {
     const double ax = std::fabs(x), ay = std::fabs(y);
     switch (r) {
+    case 1:
+        switch (q) {
         case 1:
-            switch (q) {
-                case 1: return std::atan2(y, x);
-                case 2: return kPi - std::atan2(y, ax);
-                case 3: return previous;
-                default: return std::atan2(y, x);
-            }
+            return std::atan2(y, x);
         case 2:
-            switch (q) {
-                case 1: return std::atan2(y, x);
-                case 2: return kPi - std::atan2(y, ax);
-                case 3: return std::atan2(ay, ax) + kPi;
-                default: return previous;
-            }
+            return kPi - std::atan2(y, ax);
         case 3:
-            switch (q) {
-                case 1: return previous;
-                case 2: return kPi - std::atan2(y, ax);
-                case 3: return std::atan2(ay, ax) + kPi;
-                default: return 2 * kPi - std::atan2(ay, x);
-            }
-        case 4:
-            switch (q) {
-                case 1: return std::atan2(y, x) + 2 * kPi;
-                case 2: return previous;
-                case 3: return std::atan2(ay, ax) + kPi;
-                default: return 2 * kPi - std::atan2(ay, x);
-            }
+            return previous;
         default:
-            return 0.0;
+            return std::atan2(y, x);
+        }
+    case 2:
+        switch (q) {
+        case 1:
+            return std::atan2(y, x);
+        case 2:
+            return kPi - std::atan2(y, ax);
+        case 3:
+            return std::atan2(ay, ax) + kPi;
+        default:
+            return previous;
+        }
+    case 3:
+        switch (q) {
+        case 1:
+            return previous;
+        case 2:
+            return kPi - std::atan2(y, ax);
+        case 3:
+            return std::atan2(ay, ax) + kPi;
+        default:
+            return 2 * kPi - std::atan2(ay, x);
+        }
+    case 4:
+        switch (q) {
+        case 1:
+            return std::atan2(y, x) + 2 * kPi;
+        case 2:
+            return previous;
+        case 3:
+            return std::atan2(ay, ax) + kPi;
+        default:
+            return 2 * kPi - std::atan2(ay, x);
+        }
+    default:
+        return 0.0;
     }
 }
 

@@ -56,7 +56,8 @@ void TEMLoop::ClearTables() {
 
 std::string TEMLoop::FieldModelError() const {
     std::string error = ResistivityError();
-    if (error.empty() && (!(radius > 0.0) || !std::isfinite(radius))) error = "The loop radius must be a positive number.";
+    if (error.empty() && (!(radius > 0.0) || !std::isfinite(radius)))
+        error = "The loop radius must be a positive number.";
     return error;
 }
 
@@ -85,9 +86,7 @@ TEMLoop::Complex TEMLoop::WaveNumberSquared(double f, double sigma) {
     return Complex(0.0, -2.0 * kPi * f * Mu0 * sigma);
 }
 
-TEMLoop::Complex TEMLoop::VerticalWaveNumber(double lambda, Complex k2) {
-    return std::sqrt(lambda * lambda + k2);
-}
+TEMLoop::Complex TEMLoop::VerticalWaveNumber(double lambda, Complex k2) { return std::sqrt(lambda * lambda + k2); }
 
 void TEMLoop::LayerRecursion(double f, double lambda) {
     // Layer impedances Z_j = −iωμ0/u_j; surface impedances C_j of the stack
@@ -146,8 +145,7 @@ TEMLoop::Complex TEMLoop::SurfaceBracket(double f, double lambda) const {
     return down + up;
 }
 
-void TEMLoop::LayerTerms(double f, int layer, double lambda, double z, Complex& u, Complex& down,
-                         Complex& up) const {
+void TEMLoop::LayerTerms(double f, int layer, double lambda, double z, Complex& u, Complex& down, Complex& up) const {
     const Complex kappa(0.0, -2.0 * kPi * f * Mu0);
     u = std::sqrt(lambda * lambda + kappa / rho[layer - 1]);
     double top = 0.0;
@@ -196,9 +194,12 @@ TEMLoop::Complex TEMLoop::IntegrandHzHalfSpace(double lambda, double r, double z
 
 TEMLoop::Complex TEMLoop::Integrand(KernelId id, double lambda, double r, double z, double f) {
     switch (id) {
-        case KernelId::HalfSpaceHz: return IntegrandHzHalfSpace(lambda, r, z, f);
-        case KernelId::LayeredHr: return IntegrandHrLayered(lambda, r, z, f);
-        case KernelId::LayeredHz: return IntegrandHzLayered(lambda, r, z, f);
+    case KernelId::HalfSpaceHz:
+        return IntegrandHzHalfSpace(lambda, r, z, f);
+    case KernelId::LayeredHr:
+        return IntegrandHrLayered(lambda, r, z, f);
+    case KernelId::LayeredHz:
+        return IntegrandHzLayered(lambda, r, z, f);
     }
     return 0.0;
 }

@@ -104,8 +104,8 @@ public:
     // continued-fraction extrapolation until it settles (status 1 after 100
     // intervals, or at once, with that value, after an interval integral or a
     // sum that is not finite). Pass 1 clears the node store, later passes reuse it.
-    Complex IntegrateBetweenZeros(double nu, int order, double r, double z, double f, double rel, double abs,
-                                  int pass, int& status, KernelId id);
+    Complex IntegrateBetweenZeros(double nu, int order, double r, double z, double f, double rel, double abs, int pass,
+                                  int& status, KernelId id);
     // One interval [a, b] at the order; mode 1 fresh, mode 2 reusing the stored
     // lower orders of interval intervalIndex.
     Complex PattersonQuad(double a, double b, int order, int mode, double nu, double r, double z, double f,
@@ -120,9 +120,9 @@ public:
 
     // ---- State ----
 
-    double current;   // loop current, A
-    double radius;    // loop radius R, m
-    bool dirty;       // kernel-stale flag of the forward model
+    double current;  // loop current, A
+    double radius;   // loop radius R, m
+    bool dirty;      // kernel-stale flag of the forward model
     double frequencyTable[kFrequencies];
     Complex downFactor[kMaxLayers];  // a_j of the last LayerRecursion: down-going term at the top of layer j
     Complex upFactor[kMaxLayers];    // b_j: up-going term at the bottom of layer j

@@ -13,7 +13,7 @@
 namespace zelt {
 namespace {
 
-constexpr int kCellsPerWaterLayer = 11;          // a gap cell and ten cells in the layer
+constexpr int kCellsPerWaterLayer = 11;  // a gap cell and ten cells in the layer
 constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
 
 // A depth or radius in a message: six significant digits.
@@ -247,8 +247,9 @@ bool TZELT::WaterLayersToCells() {
             errorText = layer + " has a negative thickness.";
         } else if (ztop[i] < bottom) {
             errorText = i == 0 ? layer + " starts above the ground."
-                               : layer + " starts above the bottom of the layer before it (layers must be "
-                                         "sorted from the top and must not overlap).";
+                               : layer +
+                                     " starts above the bottom of the layer before it (layers must be "
+                                     "sorted from the top and must not overlap).";
         }
         if (!errorText.empty()) return false;
         bottom = ztop[i] + thick[i];
@@ -377,7 +378,8 @@ void TZELT::WriteKernelMatrix(const std::vector<float>& realPart) const {
     DiagnosticFile out("Re[A].TXT");
     if (!out.IsOpen()) return;
     for (int q = 0; q < nQ; ++q) {
-        for (int z = 0; z < nZ; ++z) out.Printf("%.3E ", static_cast<double>(realPart[static_cast<size_t>(q) * nZ + z]));
+        for (int z = 0; z < nZ; ++z)
+            out.Printf("%.3E ", static_cast<double>(realPart[static_cast<size_t>(q) * nZ + z]));
         out.Printf("\n");
     }
     out.Printf(" iQ     jZ    Re[A]     Im[A]     ||A||\n");

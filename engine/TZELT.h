@@ -171,15 +171,15 @@ public:
     double omegaL;       // Larmor angular frequency 2.67522e8·B0, rad/s
     int nQ;              // number of pulses
     Complex E0[kMaxPulses];
-    double pulseCurrent[kMaxPulses];  // A
-    double tau[kMaxPulses];           // pulse length, s
+    double pulseCurrent[kMaxPulses];   // A
+    double tau[kMaxPulses];            // pulse length, s
     Complex K[kMaxPulses][kMaxCells];  // kernel: pulse × depth cell
-    int nR;    // radial cells (45)
-    int nZ;    // depth cells (76 by default), at most 100
-    int nPhi;  // azimuthal cells (48)
-    std::vector<double> dz;    // depth-cell thicknesses from the surface down, m (nZ entries)
-    std::vector<double> dr;    // radial-cell widths from the centre out, m
-    std::vector<double> dphi;  // azimuthal-cell widths from azimuth 0, rad
+    int nR;                            // radial cells (45)
+    int nZ;                            // depth cells (76 by default), at most 100
+    int nPhi;                          // azimuthal cells (48)
+    std::vector<double> dz;            // depth-cell thicknesses from the surface down, m (nZ entries)
+    std::vector<double> dr;            // radial-cell widths from the centre out, m
+    std::vector<double> dphi;          // azimuthal-cell widths from azimuth 0, rad
     Complex Hr[kMaxCells][kMaxCells];  // radial field at 1 A: radial cell × depth cell
     Complex Hz[kMaxCells][kMaxCells];  // vertical field at 1 A
 

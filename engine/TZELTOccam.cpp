@@ -140,8 +140,7 @@ bool TZELTOccam::SetWaterLayers(int n, const float* values) {
 
 bool TZELTOccam::SetSurvey(SurveyRecord record) {
     const double length = record.pulseLength;
-    if (!(length > 0.0) || !std::isfinite(length) || !std::isfinite(record.B0) ||
-        !std::isfinite(record.inclination)) {
+    if (!(length > 0.0) || !std::isfinite(length) || !std::isfinite(record.B0) || !std::isfinite(record.inclination)) {
         errorText = "The survey needs a positive pulse length and a finite field and inclination.";
         return false;
     }

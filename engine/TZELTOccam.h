@@ -41,8 +41,8 @@ public:
     // TZELT's default construction: field, pulses and loop to be set.
     TZELTOccam();
     // TZELT's construction from a sounding (see TZELT).
-    TZELTOccam(double inclination, double B0, int nQ, const double* pulseCurrent, const double* tau,
-               double loopRadius, const KorBase& model);
+    TZELTOccam(double inclination, double B0, int nQ, const double* pulseCurrent, const double* tau, double loopRadius,
+               const KorBase& model);
 
     // ---- The model, in the slot order the drivers rely on ----
 
@@ -107,8 +107,8 @@ public:
     // computed for the same pulse moments is kept.
     void OccamByLibrary(int n, const double* moments, const double* observed, int method);
 
-    double obs[kMaxData];               // observed amplitude of each pulse, V
-    double sens[kMaxData][kMaxModel];   // sensitivity rows: pulse × depth cell
+    double obs[kMaxData];              // observed amplitude of each pulse, V
+    double sens[kMaxData][kMaxModel];  // sensitivity rows: pulse × depth cell
 
 private:
     // The set-up of OccamByLibrary: the pulse moments and observations, the

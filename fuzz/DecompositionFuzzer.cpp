@@ -94,64 +94,62 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t l = -7;
 
     switch (entry) {
-        case 0: {
-            GET_UAV(u.data(), work.data(), v.data(), &m, &n, &l);
-            Require(l >= 0, "GET_UAV sets its status");
-            if (!finite) Require(l != 0, "a matrix holding NaN or Inf is no decomposition");
-            if (l == 0) RequireDecomposition(a, work, u, v, m, n, zelt::inversion::kUavTolerance);
-            break;
-        }
-        case 1: {
-            std::vector<double> inverse(static_cast<std::size_t>(n) * m, kUnwritten);
-            const std::vector<double> unwritten = inverse;
-            GET_A_INV(work.data(), &m, &n, inverse.data(), &l);
-            Require(l >= 0, "GET_A_INV sets its status");
-            if (!finite) Require(l != 0, "a matrix holding NaN or Inf has no pseudo-inverse");
-            if (l == 0)
-                Require(AllFinite(inverse), "a pseudo-inverse reported as found is finite");
-            else
-                Require(SameBits(inverse, unwritten), "a pseudo-inverse not found is not written");
-            break;
-        }
-        case 2: {
-            // The caller's own work storage and tolerance: any tolerance and any
-            // storage size must end, and too little storage is refused.
-            const double eps = r.Value();
-            const std::int32_t ka = r.Between(0, std::max(m, n) + 2);
-            std::vector<double> e(ka + 1), s(ka + 1), w(ka + 1);
-            SVD(work.data(), &m, &n, u.data(), v.data(), &l, &eps, &ka, e.data(), s.data(), w.data());
-            Require(l >= 0, "SVD sets its status");
-            if (!finite) Require(l != 0, "a matrix holding NaN or Inf is no decomposition");
-            if (l == 0 && eps >= 0 && eps <= zelt::inversion::kUavTolerance)
-                RequireDecomposition(a, work, u, v, m, n, std::max(eps, 1e-15));
-            break;
-        }
-        case 3: {
-            // The estimates: no status; they must only keep to their arrays.
-            const std::vector<double> x = Values(r, n), y = Values(r, m);
-            std::vector<double> ycal(m), dely(m), out(std::max(m, n));
-            double sigma = 0;
-            const double alpha = r.Value();
-            LS_ESTIMATE(x.data(), a.data(), ycal.data(), &m, &n);
-            GET_RESIDUAL(y.data(), a.data(), x.data(), ycal.data(), dely.data(), &sigma, &m, &n);
-            GET_UAV(u.data(), work.data(), v.data(), &m, &n, &l);
-            SVD_ESTIMATE(y.data(), u.data(), work.data(), v.data(), &alpha, out.data(), &m, &n);
-            std::vector<double> product(static_cast<std::size_t>(m) * m);
-            const std::vector<double> b = Values(r, static_cast<std::size_t>(n) * m);
-            BRMUL(a.data(), b.data(), &m, &n, &m, product.data());
-            break;
-        }
-        case 4: {
-            std::vector<float> af(a.begin(), a.end()), x(n), low(n), high(n);
-            for (float& value : x) value = r.SingleValue();
-            const float sigma = r.SingleValue(), conf = r.SingleValue();
-            const std::int32_t imode = r.Between(-1, 2);
-            X_RANGE(&sigma, af.data(), x.data(), &m, &n, low.data(), high.data(), &imode, &conf);
-            break;
-        }
-        default:
-            CHECK_SVD(work.data(), &m, &n);
-            break;
+    case 0: {
+        GET_UAV(u.data(), work.data(), v.data(), &m, &n, &l);
+        Require(l >= 0, "GET_UAV sets its status");
+        if (!finite) Require(l != 0, "a matrix holding NaN or Inf is no decomposition");
+        if (l == 0) RequireDecomposition(a, work, u, v, m, n, zelt::inversion::kUavTolerance);
+        break;
+    }
+    case 1: {
+        std::vector<double> inverse(static_cast<std::size_t>(n) * m, kUnwritten);
+        const std::vector<double> unwritten = inverse;
+        GET_A_INV(work.data(), &m, &n, inverse.data(), &l);
+        Require(l >= 0, "GET_A_INV sets its status");
+        if (!finite) Require(l != 0, "a matrix holding NaN or Inf has no pseudo-inverse");
+        if (l == 0) Require(AllFinite(inverse), "a pseudo-inverse reported as found is finite");
+        else Require(SameBits(inverse, unwritten), "a pseudo-inverse not found is not written");
+        break;
+    }
+    case 2: {
+        // The caller's own work storage and tolerance: any tolerance and any
+        // storage size must end, and too little storage is refused.
+        const double eps = r.Value();
+        const std::int32_t ka = r.Between(0, std::max(m, n) + 2);
+        std::vector<double> e(ka + 1), s(ka + 1), w(ka + 1);
+        SVD(work.data(), &m, &n, u.data(), v.data(), &l, &eps, &ka, e.data(), s.data(), w.data());
+        Require(l >= 0, "SVD sets its status");
+        if (!finite) Require(l != 0, "a matrix holding NaN or Inf is no decomposition");
+        if (l == 0 && eps >= 0 && eps <= zelt::inversion::kUavTolerance)
+            RequireDecomposition(a, work, u, v, m, n, std::max(eps, 1e-15));
+        break;
+    }
+    case 3: {
+        // The estimates: no status; they must only keep to their arrays.
+        const std::vector<double> x = Values(r, n), y = Values(r, m);
+        std::vector<double> ycal(m), dely(m), out(std::max(m, n));
+        double sigma = 0;
+        const double alpha = r.Value();
+        LS_ESTIMATE(x.data(), a.data(), ycal.data(), &m, &n);
+        GET_RESIDUAL(y.data(), a.data(), x.data(), ycal.data(), dely.data(), &sigma, &m, &n);
+        GET_UAV(u.data(), work.data(), v.data(), &m, &n, &l);
+        SVD_ESTIMATE(y.data(), u.data(), work.data(), v.data(), &alpha, out.data(), &m, &n);
+        std::vector<double> product(static_cast<std::size_t>(m) * m);
+        const std::vector<double> b = Values(r, static_cast<std::size_t>(n) * m);
+        BRMUL(a.data(), b.data(), &m, &n, &m, product.data());
+        break;
+    }
+    case 4: {
+        std::vector<float> af(a.begin(), a.end()), x(n), low(n), high(n);
+        for (float& value : x) value = r.SingleValue();
+        const float sigma = r.SingleValue(), conf = r.SingleValue();
+        const std::int32_t imode = r.Between(-1, 2);
+        X_RANGE(&sigma, af.data(), x.data(), &m, &n, low.data(), high.data(), &imode, &conf);
+        break;
+    }
+    default:
+        CHECK_SVD(work.data(), &m, &n);
+        break;
     }
     return 0;
 }

@@ -71,36 +71,36 @@ public:
         const double sign = (kind & 0x80) ? -1.0 : 1.0;
         {
             switch (kind & 0x0F) {
-                case 1:
-                    return std::numeric_limits<double>::quiet_NaN();
-                case 2:
-                    return sign * std::numeric_limits<double>::infinity();
-                case 3:
-                    return sign * 1e308;
-                case 4:
-                    return sign * std::numeric_limits<double>::max();
-                case 5:
-                    return sign * std::numeric_limits<double>::denorm_min() * (1 + Byte());
-                case 6:
-                    return sign * 1e-170 * (1 + Byte());
-                case 7:
-                    return sign * 1e155 * (1 + Byte());
-                case 8:
-                    return RawDouble();
-                default:
-                    break;
+            case 1:
+                return std::numeric_limits<double>::quiet_NaN();
+            case 2:
+                return sign * std::numeric_limits<double>::infinity();
+            case 3:
+                return sign * 1e308;
+            case 4:
+                return sign * std::numeric_limits<double>::max();
+            case 5:
+                return sign * std::numeric_limits<double>::denorm_min() * (1 + Byte());
+            case 6:
+                return sign * 1e-170 * (1 + Byte());
+            case 7:
+                return sign * 1e155 * (1 + Byte());
+            case 8:
+                return RawDouble();
+            default:
+                break;
             }
         }
         switch (kind & 0x0F) {
-            case 0:
-                return 0.0;
-            case 9:
-                return -0.0;
-            default: {
-                const int mantissa = static_cast<std::int16_t>(Byte() | (Byte() << 8));
-                const int exponent = static_cast<int>(Byte() % 17) - 8;
-                return sign * (mantissa / 32768.0) * std::pow(10.0, exponent);
-            }
+        case 0:
+            return 0.0;
+        case 9:
+            return -0.0;
+        default: {
+            const int mantissa = static_cast<std::int16_t>(Byte() | (Byte() << 8));
+            const int exponent = static_cast<int>(Byte() % 17) - 8;
+            return sign * (mantissa / 32768.0) * std::pow(10.0, exponent);
+        }
         }
     }
     float SingleValue() { return static_cast<float>(Value()); }

@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string result;
     const bool written = zelt_fuzz::ReadWholeFile(resultName.c_str(), result);
     Require(written == (status == 0), "status 0 exactly when the result file is written");
-    if (written)
-        Require(zelt_fuzz::NumbersInTextFinite(result), "the result file holds finite numbers");
+    if (written) Require(zelt_fuzz::NumbersInTextFinite(result), "the result file holds finite numbers");
     return 0;
 }

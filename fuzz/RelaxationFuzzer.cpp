@@ -102,7 +102,8 @@ void Smoothing(ByteReader& r) {
     if (nout == -5 || nc == -5) {
         Require(refusable, "only a record that is not finite or overflows is refused");
         const std::vector<float> zeros(n + 1, 0.0f);
-        if (nout == -5) Require(SameBits(tout, zeros) && SameBits(yout, zeros), "a refused running mean writes nothing");
+        if (nout == -5)
+            Require(SameBits(tout, zeros) && SameBits(yout, zeros), "a refused running mean writes nothing");
         if (nc == -5) Require(SameBits(tc, zeros) && SameBits(yc, zeros), "a refused decimation writes nothing");
         if (nout == -5) return;
     }
@@ -135,21 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zelt_fuzz::InScratchDirectory scratch;
     ByteReader r(data, size);
     switch (r.Byte() % 5) {
-        case 0:
-            T2Inversion(r, false);
-            break;
-        case 1:
-            T2Inversion(r, true);
-            break;
-        case 2:
-            RobustEstimation(r);
-            break;
-        case 3:
-            Smoothing(r);
-            break;
-        default:
-            Remaining(r);
-            break;
+    case 0:
+        T2Inversion(r, false);
+        break;
+    case 1:
+        T2Inversion(r, true);
+        break;
+    case 2:
+        RobustEstimation(r);
+        break;
+    case 3:
+        Smoothing(r);
+        break;
+    default:
+        Remaining(r);
+        break;
     }
     return 0;
 }

@@ -67,10 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<double> xBefore = x;
     double d = -99.0, gama = gamaBefore;
     std::int32_t ierr = 0;
-    if (entry.offset)
-        entry.offset(a.data(), x.data(), &d, y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
-    else
-        entry.plain(a.data(), x.data(), y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
+    if (entry.offset) entry.offset(a.data(), x.data(), &d, y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
+    else entry.plain(a.data(), x.data(), y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
 
     if (entry.gama == Gama::Scanned) {
         Require(SameBits(x, xBefore), "a scan leaves the model alone");
@@ -86,18 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (double value : x) Require(value >= 0, "a successful solve gives a non-negative model");
     if (entry.offset) Require(std::isfinite(d), "a successful solve gives a finite offset");
     switch (entry.gama) {
-        case Gama::SetToZero:
-            Require(gama == 0, "NNLS sets GAMA to 0");
-            break;
-        case Gama::Unchanged:
-            Require(SameBits(gama, gamaBefore), "the minimum-length solvers leave GAMA alone");
-            break;
-        case Gama::HalvedUpToThrice:
-            Require(SameBits(gama, gamaBefore) || HalvedUpToThrice(gama, gamaBefore),
-                    "GAMA is halved at most three times");
-            break;
-        case Gama::Scanned:
-            break;
+    case Gama::SetToZero:
+        Require(gama == 0, "NNLS sets GAMA to 0");
+        break;
+    case Gama::Unchanged:
+        Require(SameBits(gama, gamaBefore), "the minimum-length solvers leave GAMA alone");
+        break;
+    case Gama::HalvedUpToThrice:
+        Require(SameBits(gama, gamaBefore) || HalvedUpToThrice(gama, gamaBefore), "GAMA is halved at most three times");
+        break;
+    case Gama::Scanned:
+        break;
     }
     return 0;
 }

@@ -16,14 +16,14 @@ std::size_t SeparatorLength(const std::string& s, std::size_t pos) {
     const std::size_t length = platform::GbkCharLength(s, pos);
     if (length == 2) return s.compare(pos, 2, "\xa3\xac") == 0 ? 2 : 0;
     switch (s[pos]) {
-        case '\n':
-        case '\r':
-        case ' ':
-        case ',':
-        case '\t':
-            return 1;
-        default:
-            return 0;
+    case '\n':
+    case '\r':
+    case ' ':
+    case ',':
+    case '\t':
+        return 1;
+    default:
+        return 0;
     }
 }
 

@@ -47,4 +47,3 @@ using LoopFieldFactory =
 // The factory in use; nullptr restores the engine's loop field (TEMLoop).
 void SetLoopFieldFactory(LoopFieldFactory factory);
 std::unique_ptr<LoopFieldSource> MakeLoopField(double radius, const zelt::KorBase& model, double current);
-

@@ -1,12 +1,12 @@
 #include "shell/ModelFiles.h"
 
+#include "platform/core/Conversions.h"
+#include "platform/core/FileNames.h"
+#include "platform/core/Gbk.h"
 #include "shell/LineSplitter.h"
 #include "shell/ShellHost.h"
 #include "shell/ShellTexts.h"
 #include "shell/Station.h"
-#include "platform/core/Conversions.h"
-#include "platform/core/FileNames.h"
-#include "platform/core/Gbk.h"
 
 #include <cmath>
 #include <fstream>
@@ -117,8 +117,7 @@ void WriteModelFile(std::ostream& out, const SoundingSetup& setup) {
     out << model.nRes << '\n';
     for (int i = 0; i < model.nRes; ++i) WriteNumberLine(out, {model.rho[i], model.h[i]}, "  ");
     out << model.nWater << '\n';
-    for (int i = 0; i < model.nWater; ++i)
-        WriteNumberLine(out, {model.water[i], model.ztop[i], model.thick[i]}, "  ");
+    for (int i = 0; i < model.nWater; ++i) WriteNumberLine(out, {model.water[i], model.ztop[i], model.thick[i]}, "  ");
 }
 
 bool WriteModelFile(const std::string& chosenName, const SoundingSetup& setup) {

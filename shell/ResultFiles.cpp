@@ -1,10 +1,10 @@
 #include "shell/ResultFiles.h"
 
+#include "platform/core/Conversions.h"
+#include "platform/core/FileNames.h"
 #include "shell/LineSplitter.h"
 #include "shell/ShellHost.h"
 #include "shell/ShellTexts.h"
-#include "platform/core/Conversions.h"
-#include "platform/core/FileNames.h"
 
 #include <fstream>
 #include <istream>
@@ -16,7 +16,11 @@ namespace {
 // Title, purpose, the station count, then one station's name, coordinates and
 // header texts, as the exported station files begin.
 void WriteStationHead(std::ostream& out, const char* purpose, const char* const (&headerTexts)[4]) {
-    out << texts::kFileTitle << '\n' << purpose << '\n' << "1\n" << "SN001\n" << "   0     0    0\n";
+    out << texts::kFileTitle << '\n'
+        << purpose << '\n'
+        << "1\n"
+        << "SN001\n"
+        << "   0     0    0\n";
     for (const char* text : headerTexts) out << text << '\n';
 }
 
@@ -38,10 +42,9 @@ void WriteResultTable(std::ostream& out, const SoundingSetup& setup) {
     out << "   Q       Re[Eo]     Im[Eo]     ||Eo||     Phase[Eo]\n";
     const std::vector<double> phase = ComputePhases(setup);
     for (int i = 0; i < setup.PulseCount; ++i)
-        WriteNumberLine(out,
-                        {setup.PulseMoment(i), setup.ReE0[i], setup.ImE0[i], setup.AmplitudeNanoVolt(i),
-                         ToDegrees(phase[i])},
-                        " ");
+        WriteNumberLine(
+            out, {setup.PulseMoment(i), setup.ReE0[i], setup.ImE0[i], setup.AmplitudeNanoVolt(i), ToDegrees(phase[i])},
+            " ");
 }
 
 std::string ResultTableName(const std::string& chosenName) {
@@ -61,7 +64,10 @@ bool SaveResultTable(const std::string& chosenName, const SoundingSetup& setup) 
 
 void WriteResistivityStation(std::ostream& out, const SoundingSetup& setup) {
     WriteStationHead(out, texts::kResistivityStationPurpose, {"   WK", "   LN", "   OP", "   Ins"});
-    out << "2\n" << "5   100\n" << "15  100\n" << "0\n";
+    out << "2\n"
+        << "5   100\n"
+        << "15  100\n"
+        << "0\n";
     const KorBase& model = setup.Model;
     out << model.nRes << '\n';
     for (int i = 0; i < model.nRes; ++i) WriteNumberLine(out, {model.h[i], model.rho[i]}, "  ");
@@ -86,8 +92,7 @@ void WriteNmrStation(std::ostream& out, const SoundingSetup& setup) {
     for (int i = 0; i < setup.PulseCount; ++i) WriteNumberLine(out, {setup.PulseMoment(i), ToDegrees(phase[i])}, "  ");
     const KorBase& model = setup.Model;
     out << model.nWater << '\n';
-    for (int i = 0; i < model.nWater; ++i)
-        WriteNumberLine(out, {model.water[i], model.ztop[i], model.thick[i]}, "  ");
+    for (int i = 0; i < model.nWater; ++i) WriteNumberLine(out, {model.water[i], model.ztop[i], model.thick[i]}, "  ");
     out << kEndOfStation;
 }
 

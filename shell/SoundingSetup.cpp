@@ -47,9 +47,7 @@ void SoundingSetup::ReplacePulseArrays(int count) {
     ImE0.swap(im);
 }
 
-double SoundingSetup::AmplitudeNanoVolt(int i) const {
-    return std::sqrt(ReE0[i] * ReE0[i] + ImE0[i] * ImE0[i]) * 1e9;
-}
+double SoundingSetup::AmplitudeNanoVolt(int i) const { return std::sqrt(ReE0[i] * ReE0[i] + ImE0[i] * ImE0[i]) * 1e9; }
 
 void ComputePhases(const SoundingSetup& setup, double* phase) {
     ContinuousPhase(setup.ReE0.data(), setup.ImE0.data(), setup.PulseCount, phase);

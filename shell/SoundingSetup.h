@@ -42,11 +42,11 @@ struct SoundingSetup {
     std::vector<double> Current;      // A
     std::vector<double> PulseLength;  // s
     std::int32_t PulseCount = 0;
-    double B0 = 0;           // T
-    double Inclination = 0;  // rad
-    double LoopRadius = 0;   // m
+    double B0 = 0;                   // T
+    double Inclination = 0;          // rad
+    double LoopRadius = 0;           // m
     std::int32_t ConstrainMode = 0;  // 2 flattest ("Flat"), 3 smoothest ("Smooth")
-    double NoiseLevel = 0;   // signal-to-noise ratio in dB; below 0.001 no noise is added
+    double NoiseLevel = 0;           // signal-to-noise ratio in dB; below 0.001 no noise is added
     std::int32_t ZCount = 0;
     std::array<double, kMaxDepthCells> DZ{};  // m
     KorBase Model;

@@ -1,10 +1,10 @@
 #include "shell/Station.h"
 
+#include "platform/core/Conversions.h"
+#include "platform/core/Gbk.h"
 #include "shell/LineSplitter.h"
 #include "shell/ShellHost.h"
 #include "shell/ShellTexts.h"
-#include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
 
 #include <cmath>
 #include <fstream>

@@ -16,6 +16,7 @@
 
 #define ZELT_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define ZELT_DECORATED(name, bytes)                                    \
-    __asm__(".globl \"_" #name "$" #bytes "\"\n"                      \
+#define ZELT_DECORATED(name, bytes)       \
+    __asm__(".globl \"_" #name "$" #bytes \
+            "\"\n"                        \
             ".set \"_" #name "$" #bytes "\", " #name "\n");

@@ -8,7 +8,8 @@ FortranDiagnosticFile::FortranDiagnosticFile(const std::string& name) noexcept :
 
 FortranDiagnosticFile::~FortranDiagnosticFile() { Close(); }
 
-FortranDiagnosticFile::FortranDiagnosticFile(FortranDiagnosticFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+FortranDiagnosticFile::FortranDiagnosticFile(FortranDiagnosticFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)) {}
 
 FortranDiagnosticFile& FortranDiagnosticFile::operator=(FortranDiagnosticFile&& other) noexcept {
     if (this != &other) {
@@ -60,12 +61,12 @@ void FortranDiagnosticFile::Formatted(const FortranFormat& format, const std::ve
 }
 
 void FortranDiagnosticFile::FormattedValues(const FortranFormat& format, const double* first, std::size_t count,
-                                     std::size_t stride) noexcept {
+                                            std::size_t stride) noexcept {
     Put([&] { return format.WriteValues(first, count, stride); });
 }
 
 void FortranDiagnosticFile::MatrixRows(const FortranFormat& format, const double* a, std::size_t rows,
-                                std::size_t cols) noexcept {
+                                       std::size_t cols) noexcept {
     for (std::size_t i = 0; i < rows; ++i) FormattedValues(format, a + i, cols, rows);
 }
 

@@ -129,8 +129,7 @@ private:
 bool HasData(const std::vector<Node>& list, std::size_t from) {
     for (std::size_t i = from; i < list.size(); ++i) {
         const Node& n = list[i];
-        if (n.kind == Node::Kind::Group ? HasData(n.children, 0) : n.kind != Node::Kind::Blanks)
-            return true;
+        if (n.kind == Node::Kind::Group ? HasData(n.children, 0) : n.kind != Node::Kind::Blanks) return true;
     }
     return false;
 }
@@ -262,8 +261,8 @@ std::string EditFixed(double value, int width, int decimals) {
     if (value == 0) value = 0.0;  // no sign for a negative zero
 
     std::string buffer(static_cast<std::size_t>(decimals) + 330, '\0');
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
     std::string field(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
     if (decimals == 0) field += '.';
     if (field.size() > static_cast<std::size_t>(width)) {

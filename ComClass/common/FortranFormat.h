@@ -53,7 +53,7 @@ public:
         enum class Kind { Blanks, Exponent, Fixed, Text, Group };
         Kind kind = Kind::Blanks;
         int repeat = 1;
-        int width = 0;     // X: count; E, D, F, A: field width (A: 0 = as the text is)
+        int width = 0;  // X: count; E, D, F, A: field width (A: 0 = as the text is)
         int decimals = 0;
         char letter = 'E';
         std::vector<Node> children;

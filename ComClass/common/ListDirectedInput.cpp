@@ -12,9 +12,7 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool EndsField(char c) { return IsBlank(c) || c == ',' || c == '/'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsExponentLetter(char c) {
-    return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
+bool IsExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q'; }
 
 // Appends the digits at text[i...] to out; returns how many there were.
 std::size_t TakeDigits(std::string_view text, std::size_t& i, std::string& out) {
@@ -61,10 +59,8 @@ bool ParseListReal(std::string_view text, double& value) {
     }
     if (digits == 0) return false;
     if (i < text.size()) {
-        if (IsExponentLetter(text[i]))
-            ++i;
-        else if (text[i] != '+' && text[i] != '-')
-            return false;
+        if (IsExponentLetter(text[i])) ++i;
+        else if (text[i] != '+' && text[i] != '-') return false;
         number += 'e';
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
         if (TakeDigits(text, i, number) == 0 || i != text.size()) return false;

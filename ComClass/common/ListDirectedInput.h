@@ -71,8 +71,8 @@ private:
 
     std::unique_ptr<std::streambuf> view_;  // the text reader's buffer over its text
     std::streambuf* buffer_;
-    bool started_ = false;    // a statement has been read before
-    bool afterValue_ = false; // a value was read and its separator not yet consumed
+    bool started_ = false;     // a statement has been read before
+    bool afterValue_ = false;  // a value was read and its separator not yet consumed
 };
 
 // The field parsers, exposed for their own tests: true when the whole text is

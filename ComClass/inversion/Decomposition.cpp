@@ -361,8 +361,8 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
         case 3: {
             // Shift from the trailing 2 x 2 block, on values scaled to the
             // largest of the block's elements and of the sweep's first ones.
-            const double scale = std::max({std::fabs(S(m)), std::fabs(S(m - 1)), std::fabs(E(m - 1)),
-                                           std::fabs(S(l)), std::fabs(E(l))});
+            const double scale =
+                std::max({std::fabs(S(m)), std::fabs(S(m - 1)), std::fabs(E(m - 1)), std::fabs(S(l)), std::fabs(E(l))});
             const double sm = S(m) / scale;
             const double smm1 = S(m - 1) / scale;
             const double emm1 = E(m - 1) / scale;
@@ -469,8 +469,8 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
         u.resize(Elements(m, m));
         v.resize(Elements(n, n));
         SvdWork work(WorkSize(m, n));
-        status = Svd(a, m, n, u.data(), v.data(), kInverseTolerance, work.size, work.e.data(), work.s.data(),
-                     work.w.data());
+        status =
+            Svd(a, m, n, u.data(), v.data(), kInverseTolerance, work.size, work.e.data(), work.s.data(), work.w.data());
     } catch (const std::bad_alloc&) {
         ConsoleLine(kNoMemoryMessage);
         return kFailedStatus;
@@ -561,8 +561,8 @@ void CheckSvd(double* a, std::int32_t m, std::int32_t n) {
     file.Line("");
     file.Line(" MATRIX A:");
     file.MatrixRows(rows, a, m, n);
-    const std::int32_t status = Svd(a, m, n, u.data(), v.data(), kUavTolerance, work->size, work->e.data(),
-                                    work->s.data(), work->w.data());
+    const std::int32_t status =
+        Svd(a, m, n, u.data(), v.data(), kUavTolerance, work->size, work->e.data(), work->s.data(), work->w.data());
     file.Line("SVD");
     file.Record({"L=", status});
     file.Line("");

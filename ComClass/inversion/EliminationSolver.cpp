@@ -64,8 +64,7 @@ bool Acceptable(const SolverSwitches& s, const SolverCall& c) {
     // A kernel or data holding NaN or an infinity has no solution. (GAMA is
     // not checked: an infinite damping has its limit, the zero model, and a
     // GAMA that is not a number fails the solve or its final check.)
-    if (!AllFinite(c.a, Elements(c.ndata, c.nunk)) || !AllFinite(c.y, static_cast<std::size_t>(c.ndata)))
-        return false;
+    if (!AllFinite(c.a, Elements(c.ndata, c.nunk)) || !AllFinite(c.y, static_cast<std::size_t>(c.ndata))) return false;
     // Y(1) = 0 would divide a non-zero GAMA by a zero signal-to-noise ratio.
     return !(s.weight == WeightRule::NoiseScaled && c.y[0] == 0.0 && c.gama != 0.0);
 }
@@ -116,23 +115,15 @@ private:
     std::vector<double> labels_;  // labels of the kept amplitudes
     std::vector<double> model_;   // nk values; the offset last
     std::vector<double> y_, ycal_, dely_;
-    double offsetHeight_ = 1.0;   // the offset D is offsetHeight_ times its model value
+    double offsetHeight_ = 1.0;  // the offset D is offsetHeight_ times its model value
     double sigma_ = 0.0;
     int tests_ = 1;  // the pass counter of the chi-square test, kept over removals
 };
 
 Elimination::Elimination(const SolverSwitches& s, const SolverCall& c, SolverLog& log)
-    : s_(s),
-      c_(c),
-      log_(log),
-      ndata_(c.ndata),
-      nk_(c.nunk + (s.offset ? 1 : 0)),
-      ak_(Elements(c.ndata, nk_)),
-      labels_(c.labels, c.labels + c.nunk),
-      model_(static_cast<std::size_t>(nk_), 0.0),
-      y_(c.y, c.y + c.ndata),
-      ycal_(static_cast<std::size_t>(c.ndata)),
-      dely_(static_cast<std::size_t>(c.ndata)) {
+    : s_(s), c_(c), log_(log), ndata_(c.ndata), nk_(c.nunk + (s.offset ? 1 : 0)), ak_(Elements(c.ndata, nk_)),
+      labels_(c.labels, c.labels + c.nunk), model_(static_cast<std::size_t>(nk_), 0.0), y_(c.y, c.y + c.ndata),
+      ycal_(static_cast<std::size_t>(c.ndata)), dely_(static_cast<std::size_t>(c.ndata)) {
     const std::size_t kernel = Elements(c.ndata, c.nunk);
     std::copy(c.a, c.a + kernel, ak_.begin());
     if (!s.offset) return;

@@ -41,15 +41,15 @@ struct KeptCounts {
 };
 
 struct SolverSwitches {
-    bool offset;                  // a constant offset D as last unknown
+    bool offset;  // a constant offset D as last unknown
     PassSolution solution;
-    int differenceOrder;          // Tikhonov: 1 first, 2 second differences
-    double plainThreshold;        // singular values >= this form the plain solution; < 0: none is formed
+    int differenceOrder;    // Tikhonov: 1 first, 2 second differences
+    double plainThreshold;  // singular values >= this form the plain solution; < 0: none is formed
     WeightRule weight;
     std::int32_t allocationFailure;     // status of work storage that cannot be allocated
     std::int32_t decompositionFailure;  // status of a decomposition or inversion that fails
     SolverOutput output;
-    KeptCounts* kept;             // with a log: the solver's own counts
+    KeptCounts* kept;  // with a log: the solver's own counts
 };
 
 // One call: SOLVER_ENTRY and, with the offset, d.

@@ -169,7 +169,8 @@ ZELT_EXPORT void SVD_ESTIMATE(const double* Y, const double* U, const double* S,
         // What the estimate reads: the diagonal of S, U's first min(m, n)
         // columns and V's first min(m, n) rows.
         const std::size_t kmin = static_cast<std::size_t>(std::min(m, n));
-        if (!zelt::AllFinite(S, kmin, static_cast<std::size_t>(m) + 1) || !zelt::AllFinite(U, static_cast<std::size_t>(m) * kmin))
+        if (!zelt::AllFinite(S, kmin, static_cast<std::size_t>(m) + 1) ||
+            !zelt::AllFinite(U, static_cast<std::size_t>(m) * kmin))
             return;
         for (std::size_t k = 0; k < kmin; ++k)
             if (!zelt::AllFinite(V + k, static_cast<std::size_t>(n), static_cast<std::size_t>(n))) return;

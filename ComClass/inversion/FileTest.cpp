@@ -50,8 +50,7 @@ std::optional<FileProblem> ParseFileProblem(std::string_view text, std::string& 
         return fail("gives no integer NDATA and NUNK");
     }
     if (!ValidShapes({{p.ndata, p.nunk}, {p.ndata, p.ndata}, {p.nunk, p.nunk}}))
-        return fail("gives unusable counts NDATA = " + std::to_string(p.ndata) +
-                    ", NUNK = " + std::to_string(p.nunk));
+        return fail("gives unusable counts NDATA = " + std::to_string(p.ndata) + ", NUNK = " + std::to_string(p.nunk));
 
     // The values are collected as they come, so that counts larger than the
     // file claim no storage: A row by row, then Y.
@@ -64,8 +63,7 @@ std::optional<FileProblem> ParseFileProblem(std::string_view text, std::string& 
             values.push_back(value);
             break;
         case ListReadStatus::EndOfFile:
-            return fail("ends after " + std::to_string(values.size()) + " of its " + std::to_string(total) +
-                        " values");
+            return fail("ends after " + std::to_string(values.size()) + " of its " + std::to_string(total) + " values");
         case ListReadStatus::BadValue:
             return fail("holds no number at value " + std::to_string(values.size() + 1));
         }
@@ -109,11 +107,11 @@ void RunFileTest() {
     for (std::size_t j = 0; j < labels.size(); ++j) labels[j] = static_cast<double>(j + 1);
     double gama = kTestGama;
     std::int32_t ierr = 0;
-    SVD_SMOOTH_WITHOUTD(problem->a.data(), x.data(), problem->y.data(), &problem->ndata, &problem->nunk,
-                        labels.data(), &gama, &ierr);
+    SVD_SMOOTH_WITHOUTD(problem->a.data(), x.data(), problem->y.data(), &problem->ndata, &problem->nunk, labels.data(),
+                        &gama, &ierr);
     if (ierr != 0) {
-        ConsoleLine(Message("SVD_SMOOTH_WITHOUTD failed with IERR = " + std::to_string(ierr) + "; " +
-                            kResultFile + " is not written"));
+        ConsoleLine(Message("SVD_SMOOTH_WITHOUTD failed with IERR = " + std::to_string(ierr) + "; " + kResultFile +
+                            " is not written"));
         return;
     }
     FortranDiagnosticFile result(kResultFile);

@@ -25,7 +25,7 @@ using ConstMatrix = ColumnMajor<const double>;
 
 // What tells the two scans apart.
 struct ScanKind {
-    int differenceOrder;      // 1: rows -1, +1; 2: rows 1, -2, 1
+    int differenceOrder;  // 1: rows -1, +1; 2: rows 1, -2, 1
     const char* tableName;
     const char* header;
     bool writesOperatorFiles;  // "SIMPLEW.DAT" and "SIMPLEF.DAT" every pass
@@ -50,9 +50,8 @@ const ScanKind& KindOf(Roughness roughness) {
 struct ScanWork {
     ScanWork(const double* a, std::int32_t ndata, std::int32_t nunk, int differenceOrder)
         : decomposed(Elements(ndata, nunk)), u(Elements(ndata, ndata)), v(Elements(nunk, nunk)),
-          rd(RoughnessGram(differenceOrder, nunk, nunk)), equations(a, ndata, nunk),
-          x(static_cast<std::size_t>(nunk)), ycal(static_cast<std::size_t>(ndata)),
-          dely(static_cast<std::size_t>(ndata)) {}
+          rd(RoughnessGram(differenceOrder, nunk, nunk)), equations(a, ndata, nunk), x(static_cast<std::size_t>(nunk)),
+          ycal(static_cast<std::size_t>(ndata)), dely(static_cast<std::size_t>(ndata)) {}
 
     std::vector<double> decomposed, u, v;  // the decomposition of A
     const std::vector<double> rd;          // D^T D, unweighted
@@ -99,21 +98,19 @@ const FortranFormat& RowFormat() {
 void WriteOperator(const char* name, const std::vector<double>& rd, std::int32_t nunk) {
     static const FortranFormat format("(100F5.2,1X)");
     FortranDiagnosticFile(name).MatrixRows(format, rd.data(), static_cast<std::size_t>(nunk),
-                                    static_cast<std::size_t>(nunk));
+                                           static_cast<std::size_t>(nunk));
 }
 
 // The pass loop ends at the first halved value not above 100 s_k, and also
 // when GAMA is no longer a positive finite number: a zero s_k is only reached
 // by underflow.
-bool ScanEnds(double gama, double smallest) {
-    return gama <= 100.0 * smallest || !std::isfinite(gama) || gama <= 0.0;
-}
+bool ScanEnds(double gama, double smallest) { return gama <= 100.0 * smallest || !std::isfinite(gama) || gama <= 0.0; }
 
 // The scan proper; GAMA is written when the scan ends (or its pass fails).
 // Storage that cannot be allocated throws std::bad_alloc: at entry, before
 // any file is opened.
-void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t ndata, std::int32_t nunk,
-          double& gama, std::int32_t& ierr) {
+void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t ndata, std::int32_t nunk, double& gama,
+          std::int32_t& ierr) {
     ScanWork w(a, ndata, nunk, kind.differenceOrder);
 
     // The header is a single text record: written as it stands, with nothing
@@ -175,8 +172,8 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
 
 }  // namespace
 
-void ScanRegularization(Roughness roughness, const double* a, const double* y, std::int32_t ndata,
-                        std::int32_t nunk, double& gama, std::int32_t& ierr) {
+void ScanRegularization(Roughness roughness, const double* a, const double* y, std::int32_t ndata, std::int32_t nunk,
+                        double& gama, std::int32_t& ierr) {
     // Refused before any file is written: counts that cannot be used, and a
     // kernel or data holding NaN or an infinity.
     if (!ValidShapes({{ndata, nunk}, {ndata, ndata}, {nunk, nunk}}) || !AllFinite(a, Elements(ndata, nunk)) ||
@@ -195,24 +192,25 @@ void ScanRegularization(Roughness roughness, const double* a, const double* y, s
 
 namespace {
 
-void ScanAtBoundary(zelt::inversion::Roughness roughness, const double* A, const double* Y,
-                    const std::int32_t* NDATA, const std::int32_t* NUNK, double* GAMA, std::int32_t* IERR) {
-    zelt::RunAtBoundary(
-        [&] { zelt::inversion::ScanRegularization(roughness, A, Y, *NDATA, *NUNK, *GAMA, *IERR); });
+void ScanAtBoundary(zelt::inversion::Roughness roughness, const double* A, const double* Y, const std::int32_t* NDATA,
+                    const std::int32_t* NUNK, double* GAMA, std::int32_t* IERR) {
+    zelt::RunAtBoundary([&] { zelt::inversion::ScanRegularization(roughness, A, Y, *NDATA, *NUNK, *GAMA, *IERR); });
 }
 
 }  // namespace
 
-ZELT_EXPORT void OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD(
-    const double* A, double*, const double* Y, const std::int32_t* NDATA, const std::int32_t* NUNK, const double*,
-    double* GAMA, std::int32_t* IERR) {
+ZELT_EXPORT void OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD(const double* A, double*, const double* Y,
+                                                                            const std::int32_t* NDATA,
+                                                                            const std::int32_t* NUNK, const double*,
+                                                                            double* GAMA, std::int32_t* IERR) {
     ScanAtBoundary(zelt::inversion::Roughness::SecondDifference, A, Y, NDATA, NUNK, GAMA, IERR);
 }
 ZELT_DECORATED(OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD, 32)
 
-ZELT_EXPORT void OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD(
-    const double* A, double*, const double* Y, const std::int32_t* NDATA, const std::int32_t* NUNK, const double*,
-    double* GAMA, std::int32_t* IERR) {
+ZELT_EXPORT void OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD(const double* A, double*, const double* Y,
+                                                                            const std::int32_t* NDATA,
+                                                                            const std::int32_t* NUNK, const double*,
+                                                                            double* GAMA, std::int32_t* IERR) {
     ScanAtBoundary(zelt::inversion::Roughness::FirstDifference, A, Y, NDATA, NUNK, GAMA, IERR);
 }
 ZELT_DECORATED(OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SIMPLE_WITHOUTD, 32)

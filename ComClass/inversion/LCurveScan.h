@@ -43,8 +43,8 @@ enum class Roughness {
 // file is written; a kernel whose decomposition fails (its storage, its
 // sweeps, or singular values beyond the double range) ends the call after the
 // table's header, with no row.
-void ScanRegularization(Roughness roughness, const double* a, const double* y, std::int32_t ndata,
-                        std::int32_t nunk, double& gama, std::int32_t& ierr);
+void ScanRegularization(Roughness roughness, const double* a, const double* y, std::int32_t ndata, std::int32_t nunk,
+                        double& gama, std::int32_t& ierr);
 
 }  // namespace zelt::inversion
 

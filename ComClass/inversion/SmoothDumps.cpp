@@ -33,8 +33,8 @@ void WriteSmoothRawKernel(const double* a, std::int32_t ndata, std::int32_t nunk
     RunAtBoundary([&] { WriteRows("A-RAW.DAT", a, ndata, nunk); });
 }
 
-void WriteSmoothDecomposition(const double* ad, const double* u, const double* v, std::int32_t ndata,
-                              std::int32_t nk, double gama) noexcept {
+void WriteSmoothDecomposition(const double* ad, const double* u, const double* v, std::int32_t ndata, std::int32_t nk,
+                              double gama) noexcept {
     RunAtBoundary([&] {
         const ColumnMajor<const double> S(ad, ndata);
         const int kmax = std::min(ndata, nk);
@@ -74,8 +74,8 @@ void WriteSmoothDecomposition(const double* ad, const double* u, const double* v
     });
 }
 
-void WriteSmoothPass(const double* y, const double* ycal, const double* dely, std::int32_t ndata,
-                     const double* model, std::int32_t nk) noexcept {
+void WriteSmoothPass(const double* y, const double* ycal, const double* dely, std::int32_t ndata, const double* model,
+                     std::int32_t nk) noexcept {
     RunAtBoundary([&] {
         FortranDiagnosticFile temp("temp.txt");
         temp.Line("  Y    Y_FORM_X   Del_Y");

@@ -18,14 +18,14 @@ void WriteSmoothRawKernel(const double* a, std::int32_t ndata, std::int32_t nunk
 // (ndata x nk, singular values on its diagonal), u (ndata x ndata), v (nk x nk,
 // right singular vectors as rows) and the regularisation parameter gama as the
 // caller's variable holds it at that moment.
-void WriteSmoothDecomposition(const double* ad, const double* u, const double* v, std::int32_t ndata,
-                              std::int32_t nk, double gama) noexcept;
+void WriteSmoothDecomposition(const double* ad, const double* u, const double* v, std::int32_t ndata, std::int32_t nk,
+                              double gama) noexcept;
 
 // Every inner pass, after its solve and residuals: the data y, the predicted
 // data ycal and the residuals dely (ndata each), and the model of the pass over
 // the nk kept unknowns.
-void WriteSmoothPass(const double* y, const double* ycal, const double* dely, std::int32_t ndata,
-                     const double* model, std::int32_t nk) noexcept;
+void WriteSmoothPass(const double* y, const double* ycal, const double* dely, std::int32_t ndata, const double* model,
+                     std::int32_t nk) noexcept;
 
 // At a successful finish, after the mapping back: the caller's model x (nunk).
 void WriteSmoothResult(const double* x, std::int32_t nunk) noexcept;

@@ -4,8 +4,7 @@
 
 namespace zelt::inversion {
 
-SolverLog::SolverLog(SolverOutput output, std::int32_t ndata, std::int32_t nunk,
-                     const KeptCounts& previous) noexcept
+SolverLog::SolverLog(SolverOutput output, std::int32_t ndata, std::int32_t nunk, const KeptCounts& previous) noexcept
     : nonNegative_(output == SolverOutput::NonNegativeLog) {
     if (output != SolverOutput::MinimumLengthLog && output != SolverOutput::NonNegativeLog) return;
     file_.emplace("A.txt");

@@ -17,21 +17,33 @@ constexpr double kNoPlainSolution = -1.0;
 KeptCounts minLenKept;
 KeptCounts nnlsKept;
 
-const SolverSwitches kSimpleWithoutD{false, PassSolution::Tikhonov, 1, kPlainFloor, WeightRule::NoiseScaled,
-                                     kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
-const SolverSwitches kSmoothWithoutD{false, PassSolution::Tikhonov, 2, kNoPlainSolution, WeightRule::Fixed,
-                                     kSolverFailure, kSolverFailure, SolverOutput::SmoothDumps, nullptr};
-const SolverSwitches kSimpleWithD{true, PassSolution::Tikhonov, 1, kPlainFloorWithOffset, WeightRule::NoiseScaled,
-                                  kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
-const SolverSwitches kSmoothWithD{true, PassSolution::Tikhonov, 2, kPlainFloorWithOffset, WeightRule::NoiseScaled,
-                                  kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
-const SolverSwitches kMinLenWithoutD{false, PassSolution::Damped, 0, kPlainFloor, WeightRule::NoiseScaled,
-                                     kMinLenAllocationFailure, kMinLenDecompositionFailure,
-                                     SolverOutput::MinimumLengthLog, &minLenKept};
-const SolverSwitches kMinLenWithD{true, PassSolution::Damped, 0, kPlainFloorWithOffset, WeightRule::NoiseScaled,
-                                  kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
-const SolverSwitches kNnls{false, PassSolution::Undamped, 0, kNoPlainSolution, WeightRule::Zero,
-                           kSolverFailure, kSolverFailure, SolverOutput::NonNegativeLog, &nnlsKept};
+const SolverSwitches kSimpleWithoutD{false,          PassSolution::Tikhonov,  1,
+                                     kPlainFloor,    WeightRule::NoiseScaled, kSolverFailure,
+                                     kSolverFailure, SolverOutput::None,      nullptr};
+const SolverSwitches kSmoothWithoutD{
+    false,          PassSolution::Tikhonov,    2,      kNoPlainSolution, WeightRule::Fixed, kSolverFailure,
+    kSolverFailure, SolverOutput::SmoothDumps, nullptr};
+const SolverSwitches kSimpleWithD{
+    true,           PassSolution::Tikhonov, 1,      kPlainFloorWithOffset, WeightRule::NoiseScaled, kSolverFailure,
+    kSolverFailure, SolverOutput::None,     nullptr};
+const SolverSwitches kSmoothWithD{
+    true,           PassSolution::Tikhonov, 2,      kPlainFloorWithOffset, WeightRule::NoiseScaled, kSolverFailure,
+    kSolverFailure, SolverOutput::None,     nullptr};
+const SolverSwitches kMinLenWithoutD{false,
+                                     PassSolution::Damped,
+                                     0,
+                                     kPlainFloor,
+                                     WeightRule::NoiseScaled,
+                                     kMinLenAllocationFailure,
+                                     kMinLenDecompositionFailure,
+                                     SolverOutput::MinimumLengthLog,
+                                     &minLenKept};
+const SolverSwitches kMinLenWithD{
+    true,           PassSolution::Damped, 0,      kPlainFloorWithOffset, WeightRule::NoiseScaled, kSolverFailure,
+    kSolverFailure, SolverOutput::None,   nullptr};
+const SolverSwitches kNnls{
+    false,          PassSolution::Undamped,       0,        kNoPlainSolution, WeightRule::Zero, kSolverFailure,
+    kSolverFailure, SolverOutput::NonNegativeLog, &nnlsKept};
 
 void Solve(const SolverSwitches& switches, const double* A, double* X, double* D, const double* Y,
            const std::int32_t* NDATA, const std::int32_t* NUNK, const double* T2, double* GAMA, std::int32_t* IERR) {
@@ -43,18 +55,18 @@ void Solve(const SolverSwitches& switches, const double* A, double* X, double* D
 
 // Each entry under its plain and its decorated name: SOLVER_ENTRY (8
 // arguments, 32 bytes) or with the offset D after X (9 arguments, 36 bytes).
-#define ZELT_SOLVER_ENTRY(NAME, SWITCHES)                                                                  \
+#define ZELT_SOLVER_ENTRY(NAME, SWITCHES)                                                                 \
     ZELT_EXPORT void NAME(const double* A, double* X, const double* Y, const std::int32_t* NDATA,         \
                           const std::int32_t* NUNK, const double* T2, double* GAMA, std::int32_t* IERR) { \
         zelt::inversion::Solve(SWITCHES, A, X, nullptr, Y, NDATA, NUNK, T2, GAMA, IERR);                  \
-    }                                                                                                      \
+    }                                                                                                     \
     ZELT_DECORATED(NAME, 32)
 
-#define ZELT_OFFSET_SOLVER_ENTRY(NAME, SWITCHES)                                                              \
+#define ZELT_OFFSET_SOLVER_ENTRY(NAME, SWITCHES)                                                             \
     ZELT_EXPORT void NAME(const double* A, double* X, double* D, const double* Y, const std::int32_t* NDATA, \
                           const std::int32_t* NUNK, const double* T2, double* GAMA, std::int32_t* IERR) {    \
         zelt::inversion::Solve(SWITCHES, A, X, D, Y, NDATA, NUNK, T2, GAMA, IERR);                           \
-    }                                                                                                         \
+    }                                                                                                        \
     ZELT_DECORATED(NAME, 36)
 
 ZELT_SOLVER_ENTRY(SVD_SIMPLE_WITHOUTD, zelt::inversion::kSimpleWithoutD)

@@ -52,9 +52,9 @@ bool GetConfidenceRange(std::int32_t ndata, const float* t, const float* y, std:
 
 }  // namespace zelt::relaxation
 
-ZELT_EXPORT void GETCONFIDENCERANGE(const std::int32_t* NDATA, const float* T, const float* Y,
-                                    const std::int32_t* NT2, const float* T2, const float* X, float* XLOW,
-                                    float* XHIGH, const std::int32_t* IMODE, const float* CONF) {
+ZELT_EXPORT void GETCONFIDENCERANGE(const std::int32_t* NDATA, const float* T, const float* Y, const std::int32_t* NT2,
+                                    const float* T2, const float* X, float* XLOW, float* XHIGH,
+                                    const std::int32_t* IMODE, const float* CONF) {
     zelt::RunAtBoundary(
         [&] { zelt::relaxation::GetConfidenceRange(*NDATA, T, Y, *NT2, T2, X, XLOW, XHIGH, *IMODE, *CONF); });
 }

@@ -28,6 +28,6 @@ bool GetConfidenceRange(std::int32_t ndata, const float* t, const float* y, std:
 
 // The arguments stand where the T2 entry points take theirs: the times second,
 // the grid fifth, the bounds seventh and eighth.
-ZELT_EXPORT void GETCONFIDENCERANGE(const std::int32_t* NDATA, const float* T, const float* Y,
-                                    const std::int32_t* NT2, const float* T2, const float* X, float* XLOW,
-                                    float* XHIGH, const std::int32_t* IMODE, const float* CONF);
+ZELT_EXPORT void GETCONFIDENCERANGE(const std::int32_t* NDATA, const float* T, const float* Y, const std::int32_t* NT2,
+                                    const float* T2, const float* X, float* XLOW, float* XHIGH,
+                                    const std::int32_t* IMODE, const float* CONF);

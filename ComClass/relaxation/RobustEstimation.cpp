@@ -86,8 +86,7 @@ bool ResolvablePseudoInverse(RmeWork& w, std::int32_t ndata, std::int32_t nt2) {
 double FitPass(RmeWork& w, std::int32_t ndata, std::int32_t nt2) {
     inversion::LsEstimate(w.p.y.data(), w.ainv.data(), w.p.x.data(), nt2, ndata);
     double spread = 0.0;
-    inversion::GetResidual(w.p.y.data(), w.p.a.data(), w.p.x.data(), w.ycal.data(), w.dely.data(), spread, ndata,
-                           nt2);
+    inversion::GetResidual(w.p.y.data(), w.p.a.data(), w.p.x.data(), w.ycal.data(), w.dely.data(), spread, ndata, nt2);
     return spread;
 }
 
@@ -148,8 +147,7 @@ bool RmeProcess(std::int32_t ndata, const float* t, const float* y, float* ymod,
     // Values beyond the single-precision range (a record near its limits) are
     // a failure, with nothing written.
     for (std::int32_t i = 0; i < ndata; ++i)
-        if (!std::isfinite(static_cast<float>(w.p.y[i])) || !std::isfinite(static_cast<float>(w.dely[i])))
-            return false;
+        if (!std::isfinite(static_cast<float>(w.p.y[i])) || !std::isfinite(static_cast<float>(w.dely[i]))) return false;
     for (std::int32_t i = 0; i < ndata; ++i) {
         ymod[i] = static_cast<float>(w.p.y[i]);
         dely[i] = static_cast<float>(w.dely[i]);

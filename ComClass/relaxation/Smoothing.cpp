@@ -73,8 +73,8 @@ using Smoother = void(std::int32_t, const float*, const float*, std::int32_t&, f
 // The exported routines smooth into storage of their own and write the
 // output only when the record and every smoothed value are finite (a running
 // sum of values near the single-precision limit can overflow).
-void SmoothAtBoundary(Smoother* smooth, const std::int32_t* NDATA, const float* T, const float* Y,
-                      std::int32_t* NOUT, float* TOUT, float* YOUT) {
+void SmoothAtBoundary(Smoother* smooth, const std::int32_t* NDATA, const float* T, const float* Y, std::int32_t* NOUT,
+                      float* TOUT, float* YOUT) {
     zelt::RunAtBoundary([&] {
         const std::int32_t ndata = *NDATA;
         if (ndata < 1) {

@@ -26,8 +26,8 @@ OffsetSolverEntry* const kWithOffset[kMethods] = {nullptr, SVD_MINLEN_WITHD, SVD
 
 }  // namespace
 
-bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float* y, std::int32_t nt2,
-               const float* t2, float* x, float gama, std::int32_t imodel) {
+bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float* y, std::int32_t nt2, const float* t2,
+               float* x, float gama, std::int32_t imodel) {
     if (imodel < 0 || imodel >= kMethods || !ValidShapes({{ndata, nt2}})) return false;
     // A record or grid holding NaN or an infinity has no distribution.
     if (!AllFinite(t, static_cast<std::size_t>(ndata)) || !AllFinite(y, static_cast<std::size_t>(ndata)) ||
@@ -45,8 +45,7 @@ bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float*
         kWithOffset[imodel](p.a.data(), p.x.data(), &d, p.y.data(), &ndata, &nt2, p.t2.data(), &regularisation,
                             &status);
     } else {
-        kWithoutOffset[imodel](p.a.data(), p.x.data(), p.y.data(), &ndata, &nt2, p.t2.data(), &regularisation,
-                               &status);
+        kWithoutOffset[imodel](p.a.data(), p.x.data(), p.y.data(), &ndata, &nt2, p.t2.data(), &regularisation, &status);
     }
     if (status != 0) return false;
 
@@ -77,9 +76,9 @@ void RunT2Process(zelt::relaxation::T2Offset offset, const std::int32_t* NDATA, 
 
 }  // namespace
 
-ZELT_EXPORT void T2_PROCESS_WITHOUTD(const std::int32_t* NDATA, const float* T, const float* Y,
-                                     const std::int32_t* NT2, const float* T2, float* X, const float* GAMA,
-                                     const std::int32_t* IMODEL, std::int32_t* IERR) {
+ZELT_EXPORT void T2_PROCESS_WITHOUTD(const std::int32_t* NDATA, const float* T, const float* Y, const std::int32_t* NT2,
+                                     const float* T2, float* X, const float* GAMA, const std::int32_t* IMODEL,
+                                     std::int32_t* IERR) {
     RunT2Process(zelt::relaxation::T2Offset::Without, NDATA, T, Y, NT2, T2, X, GAMA, IMODEL, IERR);
 }
 ZELT_DECORATED(T2_PROCESS_WITHOUTD, 36)

@@ -29,15 +29,15 @@ enum class T2Offset { Without, With };
 // not 0 to 3, the record or the grid hold NaN or an infinity, the
 // storage cannot be had, the solver fails (a kernel that is not finite
 // included) or an amplitude lies beyond the single-precision range.
-bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float* y, std::int32_t nt2,
-               const float* t2, float* x, float gama, std::int32_t imodel);
+bool T2Process(T2Offset offset, std::int32_t ndata, const float* t, const float* y, std::int32_t nt2, const float* t2,
+               float* x, float gama, std::int32_t imodel);
 
 }  // namespace zelt::relaxation
 
 // IERR: 0 on success, 1 on failure.
-ZELT_EXPORT void T2_PROCESS_WITHOUTD(const std::int32_t* NDATA, const float* T, const float* Y,
-                                     const std::int32_t* NT2, const float* T2, float* X, const float* GAMA,
-                                     const std::int32_t* IMODEL, std::int32_t* IERR);
+ZELT_EXPORT void T2_PROCESS_WITHOUTD(const std::int32_t* NDATA, const float* T, const float* Y, const std::int32_t* NT2,
+                                     const float* T2, float* X, const float* GAMA, const std::int32_t* IMODEL,
+                                     std::int32_t* IERR);
 ZELT_EXPORT void T2_PROCESS_WITHD(const std::int32_t* NDATA, const float* T, const float* Y, const std::int32_t* NT2,
                                   const float* T2, float* X, const float* GAMA, const std::int32_t* IMODEL,
                                   std::int32_t* IERR);

@@ -25,18 +25,12 @@ void ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& readSample)
 }
 
 constexpr std::string_view kDataFileNotice[] = {
-    "|---------------------------------------------------|",
-    "|                                                   |",
-    "|               Notice in Data File                 |",
-    "|                    *   *   *                      |",
-    "|                                                   |",
-    "|    Data File Format:                              |",
-    "|                                                   |",
-    "|                 t(ms)     FID(p.u.)               |",
-    "|                                                   |",
-    "|    Is your file format correct?                   |",
-    "|                                                   |",
-    "|---------------------------------------------------|",
+    "|---------------------------------------------------|", "|                                                   |",
+    "|               Notice in Data File                 |", "|                    *   *   *                      |",
+    "|                                                   |", "|    Data File Format:                              |",
+    "|                                                   |", "|                 t(ms)     FID(p.u.)               |",
+    "|                                                   |", "|    Is your file format correct?                   |",
+    "|                                                   |", "|---------------------------------------------------|",
 };
 
 }  // namespace

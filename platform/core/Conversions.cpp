@@ -37,8 +37,8 @@ Decimal ToDecimal(double value) {
     d.negative = std::signbit(value);
     if (value == 0.0) return d;
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                   std::chars_format::scientific, 17).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17).ptr;
     const std::string text(buffer, end);  // d.ddddddddddddddddde±XX
     const std::size_t e = text.find('e');
     d.digits = text.substr(0, 1) + text.substr(2, e - 2);
@@ -77,9 +77,7 @@ void RoundToDigits(Decimal& d, int count) {
 }
 
 // Digit k (0-based, k = 0 the first significant digit) or '0' beyond the digits.
-char DigitAt(const Decimal& d, int k) {
-    return k >= 0 && k < static_cast<int>(d.digits.size()) ? d.digits[k] : '0';
-}
+char DigitAt(const Decimal& d, int k) { return k >= 0 && k < static_cast<int>(d.digits.size()) ? d.digits[k] : '0'; }
 
 std::string NonFinite(double value) {
     if (std::isnan(value)) return "NAN";
@@ -261,8 +259,8 @@ double StrToFloat(const std::string& text) {
 
     // from_chars takes no '+' sign; an exponent sign '+' it does take.
     double magnitude = 0.0;
-    const auto result = std::from_chars(text.data() + numberStart, text.data() + e, magnitude,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(text.data() + numberStart, text.data() + e, magnitude, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Beyond the range of a double: too large is an error, too small is zero.
         if (LeadingPower(text.data() + numberStart, text.data() + e) > 0) ThrowConvert(text, "floating point");

@@ -26,9 +26,9 @@ void FreeLibrary(LibraryHandle library);
 
 // Counters of the calls above since the last reset, for tests of the binding.
 struct LoaderCounts {
-    int loads = 0;      // successful loads
-    int lookups = 0;    // look-ups (found or not)
-    int releases = 0;   // FreeLibrary calls on a loaded library
+    int loads = 0;     // successful loads
+    int lookups = 0;   // look-ups (found or not)
+    int releases = 0;  // FreeLibrary calls on a loaded library
 };
 LoaderCounts GetLoaderCounts();
 void ResetLoaderCounts();

@@ -65,9 +65,7 @@ double RoundStep(double step) {
 // the room the chart gives it.
 class FootItem : public QGraphicsItem {
 public:
-    explicit FootItem(QGraphicsItem* parent) : QGraphicsItem(parent) {
-        font_.setPixelSize(12);
-    }
+    explicit FootItem(QGraphicsItem* parent) : QGraphicsItem(parent) { font_.setPixelSize(12); }
 
     void SetTexts(const QStringList& heading, const QStringList& entries, const QString& more) {
         heading_ = heading;
@@ -121,7 +119,8 @@ public:
             for (double& left : columnX_) left += (width_ - block) / 2;
         }
         layout_.contentWidth = 0;
-        for (const QString& text : heading_) layout_.contentWidth = std::max(layout_.contentWidth, fm.horizontalAdvance(text));
+        for (const QString& text : heading_)
+            layout_.contentWidth = std::max(layout_.contentWidth, fm.horizontalAdvance(text));
         if (layout_.shown < n) {
             layout_.contentWidth = std::max(layout_.contentWidth, fm.horizontalAdvance(more_.arg(n - layout_.shown)));
         }
@@ -168,7 +167,8 @@ private:
     // The widest of the entries in column c when `shown` entries fill `rows` rows column by column.
     double ColumnWidth(const QFontMetricsF& fm, int c, int rows, int shown) const {
         double w = 0;
-        for (int i = c * rows; i < std::min((c + 1) * rows, shown); ++i) w = std::max(w, fm.horizontalAdvance(entries_[i]));
+        for (int i = c * rows; i < std::min((c + 1) * rows, shown); ++i)
+            w = std::max(w, fm.horizontalAdvance(entries_[i]));
         return w;
     }
 

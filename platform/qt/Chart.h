@@ -19,11 +19,11 @@ class FootItem;
 
 // How the foot is laid out at the chart's present size.
 struct FootLayout {
-    int columns = 0;  // columns of entries side by side (1: one entry a line)
-    int rows = 0;     // rows of entries
-    int shown = 0;    // entries shown; a last line tells how many are left out
+    int columns = 0;          // columns of entries side by side (1: one entry a line)
+    int rows = 0;             // rows of entries
+    int shown = 0;            // entries shown; a last line tells how many are left out
     double contentWidth = 0;  // the widest line, or the block of columns
-    QRectF area;      // the foot's place in the chart
+    QRectF area;              // the foot's place in the chart
 };
 
 class TChart : public QChartView {

@@ -196,8 +196,7 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text, const
     return edit;
 }
 
-TButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
-                   int modalResult) {
+TButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry, int modalResult) {
     auto* button = new TButton(caption, parent, modalResult);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);

@@ -69,15 +69,12 @@ int MessagesShown() { return g_messagesShown; }
 
 void SetDialogHook(DialogHook* hook) { g_dialogs = hook ? hook : &g_realDialogs; }
 
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons,
-               MsgIcon icon) {
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
     ++g_messagesShown;
     return g_dialogs->Message(DialogOwner(owner), text, caption, buttons, icon);
 }
 
-void ShowMessage(const QString& text) {
-    MessageBox(nullptr, text, ApplicationTitle(), MsgButtons::OK, MsgIcon::None);
-}
+void ShowMessage(const QString& text) { MessageBox(nullptr, text, ApplicationTitle(), MsgButtons::OK, MsgIcon::None); }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
     QString answer = value;
@@ -143,38 +140,66 @@ bool TFileDialog::Execute(QWidget* owner) {
     return true;
 }
 
-int DialogHook::Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons,
-                        MsgIcon icon) {
+int DialogHook::Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) {
     QMessageBox box(owner);
     KeepAbove(&box, owner);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     QMessageBox::StandardButtons set;
     switch (buttons) {
-    case MsgButtons::OK: set = QMessageBox::Ok; break;
-    case MsgButtons::OKCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case MsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-    case MsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case MsgButtons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
-    case MsgButtons::AbortRetryIgnore: set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+    case MsgButtons::OK:
+        set = QMessageBox::Ok;
+        break;
+    case MsgButtons::OKCancel:
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case MsgButtons::YesNo:
+        set = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case MsgButtons::YesNoCancel:
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case MsgButtons::RetryCancel:
+        set = QMessageBox::Retry | QMessageBox::Cancel;
+        break;
+    case MsgButtons::AbortRetryIgnore:
+        set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        break;
     }
     box.setStandardButtons(set);
     WidenForCaption(box);
     switch (box.exec()) {
-    case QMessageBox::Ok: return mrOk;
-    case QMessageBox::Yes: return mrYes;
-    case QMessageBox::No: return mrNo;
-    case QMessageBox::Retry: return mrRetry;
-    case QMessageBox::Abort: return mrAbort;
-    case QMessageBox::Ignore: return mrIgnore;
-    default: return mrCancel;
+    case QMessageBox::Ok:
+        return mrOk;
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    case QMessageBox::Retry:
+        return mrRetry;
+    case QMessageBox::Abort:
+        return mrAbort;
+    case QMessageBox::Ignore:
+        return mrIgnore;
+    default:
+        return mrCancel;
     }
 }
 

@@ -38,8 +38,8 @@ int MessagesShown();
 // A message box with text, caption, buttons and icon; returns the modal result
 // of the button pressed (mrOk, mrCancel, mrYes, ...). It belongs to
 // DialogOwner(owner) and shows on top of it.
-int MessageBox(QWidget* owner, const QString& text, const QString& caption,
-               MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None);
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons = MsgButtons::OK,
+               MsgIcon icon = MsgIcon::None);
 // The plain message: the application's title as caption, an OK button, no icon.
 void ShowMessage(const QString& text);
 
@@ -66,7 +66,7 @@ public:
     QString Filter;
     // The filter entry (from 1) shown first and, after Execute, the one chosen.
     int FilterIndex = 1;
-    QString FileName;   // the chosen path after Execute
+    QString FileName;  // the chosen path after Execute
     QString Title;
     QString InitialDir;
     // True when a file was chosen. The dialog belongs to DialogOwner(owner).
@@ -101,8 +101,7 @@ int FilterIndexOf(const QString& filter, const QString& fileName);
 class DialogHook {
 public:
     virtual ~DialogHook() = default;
-    virtual int Message(QWidget* owner, const QString& text, const QString& caption,
-                        MsgButtons buttons, MsgIcon icon);
+    virtual int Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon);
     virtual bool Input(const QString& caption, const QString& prompt, QString& value);
     virtual void Exception(const QString& message);
     // Returns the chosen path, or an empty text on Cancel. filterIndex (from 1):

@@ -35,16 +35,16 @@ auto Guarded(Handler handler) {
 }
 
 enum class BorderStyle {
-    Dialog,          // fixed size, system menu only
-    Single,          // fixed size, the border icons chosen
-    Sizeable,        // resizable window
-    ToolWindow,      // fixed size, small caption
+    Dialog,      // fixed size, system menu only
+    Single,      // fixed size, the border icons chosen
+    Sizeable,    // resizable window
+    ToolWindow,  // fixed size, small caption
 };
 
 enum class FormPosition {
-    Designed,        // where the window system puts it
-    ScreenCenter,    // centred on the screen
-    DesktopCenter,   // centred on the desktop (the primary screen here)
+    Designed,       // where the window system puts it
+    ScreenCenter,   // centred on the screen
+    DesktopCenter,  // centred on the desktop (the primary screen here)
 };
 
 class TForm : public QDialog {

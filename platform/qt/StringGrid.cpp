@@ -176,8 +176,7 @@ void TStringGrid::SetOptions(const GridOptions& options) {
     options_ = options;
     setTabKeyNavigation(options.tabs);
     horizontalHeader()->setSectionsMovable(options.columnMoving);
-    horizontalHeader()->setSectionResizeMode(options.columnSizing ? QHeaderView::Interactive
-                                                                  : QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(options.columnSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
     ApplyEditTriggers();
 }
 

@@ -117,10 +117,14 @@ int DialogRecorder::Message(QWidget* owner, const QString& text, const QString& 
     }
     switch (buttons) {
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return mrYes;
-    case MsgButtons::RetryCancel: return mrRetry;
-    case MsgButtons::AbortRetryIgnore: return mrAbort;
-    default: return mrOk;
+    case MsgButtons::YesNoCancel:
+        return mrYes;
+    case MsgButtons::RetryCancel:
+        return mrRetry;
+    case MsgButtons::AbortRetryIgnore:
+        return mrAbort;
+    default:
+        return mrOk;
     }
 }
 
@@ -157,8 +161,8 @@ QString DialogRecorder::File(QWidget* owner, bool save, const QString& title, co
 }
 
 void DialogRecorder::Address(const QUrl& address) {
-    records.push_back({Kind::Address, QString(), address.toString(), QString(), MsgButtons::OK, MsgIcon::None,
-                       nullptr});
+    records.push_back(
+        {Kind::Address, QString(), address.toString(), QString(), MsgButtons::OK, MsgIcon::None, nullptr});
 }
 
 }  // namespace platform

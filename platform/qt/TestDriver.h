@@ -81,9 +81,9 @@ public:
     enum class Kind { Message, Input, Exception, OpenFile, SaveFile, Address };
     struct Record {
         Kind kind;
-        QString caption;     // message and input boxes; the dialog title of file dialogs
-        QString text;        // message, prompt, exception message, filter, address
-        QString value;       // input default, file initial path
+        QString caption;  // message and input boxes; the dialog title of file dialogs
+        QString text;     // message, prompt, exception message, filter, address
+        QString value;    // input default, file initial path
         MsgButtons buttons = MsgButtons::OK;
         MsgIcon icon = MsgIcon::None;
         QWidget* owner = nullptr;
@@ -115,12 +115,11 @@ public:
     // Texts of the message and exception boxes, in order.
     QStringList Shown() const;
 
-    int Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons,
-                MsgIcon icon) override;
+    int Message(QWidget* owner, const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
     bool Input(const QString& caption, const QString& prompt, QString& value) override;
     void Exception(const QString& message) override;
-    QString File(QWidget* owner, bool save, const QString& title, const QString& filter,
-                 const QString& initialPath, int& filterIndex) override;
+    QString File(QWidget* owner, bool save, const QString& title, const QString& filter, const QString& initialPath,
+                 int& filterIndex) override;
     void Address(const QUrl& address) override;
 };
 

@@ -13,7 +13,7 @@ namespace zelt_test {
 
 namespace {
 
-int ordinal = 0;                                          // the allocations so far
+int ordinal = 0;                                                // the allocations so far
 std::map<std::uint64_t, std::pair<int, int>>* sites = nullptr;  // stack -> first and last ordinal
 
 // The return addresses of the allocation's call stack, folded into one key.

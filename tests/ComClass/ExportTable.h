@@ -47,8 +47,8 @@ inline constexpr ExportedRoutine kExportedRoutines[] = {
 
 // Internal routines that must stay hidden.
 inline constexpr const char* kHiddenRoutines[] = {
-    "SSS",      "GET_T2",       "GET_RME_RESIDUAL", "MODIFY_Y",    "HUBER_WEIGHT", "THOMSON_WEIGHT",
-    "Q_BETA_C", "THOMSON_W",    "GET_AYFROMYS",     "SYNCHRONIZE", "LS_SVD",
+    "SSS",      "GET_T2",    "GET_RME_RESIDUAL", "MODIFY_Y",    "HUBER_WEIGHT", "THOMSON_WEIGHT",
+    "Q_BETA_C", "THOMSON_W", "GET_AYFROMYS",     "SYNCHRONIZE", "LS_SVD",
 };
 
 }  // namespace zelt_test

@@ -161,7 +161,8 @@ std::vector<double> OrdinaryMatrix(const Shape& shape) {
     std::vector<double> a(static_cast<std::size_t>(shape.rows * shape.cols));
     for (int j = 0; j < shape.cols; ++j)
         for (int i = 0; i < shape.rows; ++i)
-            a[static_cast<std::size_t>(i + j * shape.rows)] = std::sin(1.0 + 2.3 * (i + j * shape.rows)) + (i == j ? 2.0 : 0.0);
+            a[static_cast<std::size_t>(i + j * shape.rows)] =
+                std::sin(1.0 + 2.3 * (i + j * shape.rows)) + (i == j ? 2.0 : 0.0);
     return a;
 }
 std::vector<double> Matrix2() { return OrdinaryMatrix({2, 2}); }
@@ -221,7 +222,8 @@ std::string CheckSvdCase(const Extreme& e) {
     MakeExtreme(e.input, a);
     const int32_t two = 2;
     CHECK_SVD(a.data(), &two, &two);
-    if (e.NonFinite()) v.Require(!std::filesystem::exists("SVD_CHECK.DAT"), "SVD_CHECK.DAT written for non-finite input");
+    if (e.NonFinite())
+        v.Require(!std::filesystem::exists("SVD_CHECK.DAT"), "SVD_CHECK.DAT written for non-finite input");
     return v.Text();
 }
 
@@ -272,10 +274,8 @@ std::string SolverCase(const std::string& routine, const Extreme& e, const Shape
     Verdict v;
     std::vector<double> a = OrdinaryMatrix(shape), y = {1.0, 0.5}, labels = {0.0, 1.0, 2.0};
     labels.resize(static_cast<std::size_t>(shape.cols));
-    if (extremeData)
-        MakeExtreme(e.input, y);
-    else
-        MakeExtreme(e.input, a);
+    if (extremeData) MakeExtreme(e.input, y);
+    else MakeExtreme(e.input, a);
     const int32_t ndata = shape.rows, nunk = shape.cols;
     std::vector<double> x = Sentinels<double>(static_cast<std::size_t>(nunk));
     double d = kSentinel, gama = 0.1;
@@ -302,10 +302,8 @@ std::string SolverCase(const std::string& routine, const Extreme& e, const Shape
     const bool scan = routine.rfind("OPTIMIZE", 0) == 0;
     for (const Entry& entry : entries) {
         if (routine != entry.name) continue;
-        if (entry.offset)
-            entry.offset(a.data(), x.data(), &d, y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
-        else
-            entry.plain(a.data(), x.data(), y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
+        if (entry.offset) entry.offset(a.data(), x.data(), &d, y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
+        else entry.plain(a.data(), x.data(), y.data(), &ndata, &nunk, labels.data(), &gama, &ierr);
     }
     if (scan) {
         // The scans hand back no model, only GAMA and their tables.
@@ -363,10 +361,8 @@ std::string GetACase(const Extreme& e) {
 std::string T2Case(const std::string& routine, const Extreme& e, bool extremeGrid) {
     Verdict v;
     Record r;
-    if (extremeGrid)
-        MakeExtreme(e.input, r.t2);
-    else
-        MakeExtreme(e.input, r.y);
+    if (extremeGrid) MakeExtreme(e.input, r.t2);
+    else MakeExtreme(e.input, r.y);
     const int32_t ndata = 6, nt2 = 3;
     std::vector<float> x = Sentinels<float>(3);
     const float gama = 1.0f;
@@ -417,7 +413,7 @@ std::string SmoothingCase(const std::string& routine, const Extreme& e) {
     const int32_t ndata = 6;
     int32_t nout = -1;
     (routine == "FILETER" ? FILETER : FILETER_AND_COMPRESS)(&ndata, r.t.data(), r.y.data(), &nout, tout.data(),
-                                                              yout.data());
+                                                            yout.data());
     v.NoStatus(e, AllFinite(tout) && AllFinite(yout), Untouched(tout) && Untouched(yout));
     if (e.NonFinite()) v.Require(nout == -1, "NOUT written for non-finite input");
     return v.Text();
@@ -587,7 +583,7 @@ std::string ZeroSingularValueScanCase() {
     double gama = 0.1;
     int32_t ierr = 0;
     OPTIMIZE_REGULARIZATION_PARAMETER_WITH_SVD_SMOOTH_WITHOUTD(a.Data(), x.data(), y.data(), &a.rows, &a.cols,
-                                                              labels.data(), &gama, &ierr);
+                                                               labels.data(), &gama, &ierr);
     v.Require(Untouched(x), "the scan wrote the model");
     v.Require(ierr == 0, "IERR " + std::to_string(ierr) + " at GAMA " + Number(gama));
     const double smallest = zelt_test::ReferenceSingularValues(a).back();
@@ -672,10 +668,8 @@ std::string EqualTimesWithOffsetCase() {
     T2_PROCESS_WITHD(&ndata, t.data(), y.data(), &nt2, t2.data(), x.data(), &noRegularisation, &smoothest, &ierr);
     v.Require(ierr == 0, "T2_PROCESS_WITHD: IERR " + std::to_string(ierr));
     v.Status(ierr == 0, AllFinite(x), Untouched(x));
-    if (ierr == 0)
-        v.Require(FileHasNoNonFiniteNumber("T2.DAT"), "T2.DAT holds a non-finite number");
-    else
-        v.Require(!std::filesystem::exists("T2.DAT"), "T2.DAT written on failure");
+    if (ierr == 0) v.Require(FileHasNoNonFiniteNumber("T2.DAT"), "T2.DAT holds a non-finite number");
+    else v.Require(!std::filesystem::exists("T2.DAT"), "T2.DAT written on failure");
 
     // The solver itself, in double precision, with its offset.
     const std::vector<double> td(t.begin(), t.end()), yd(y.begin(), y.end()), t2d(t2.begin(), t2.end());
@@ -766,7 +760,8 @@ TEST_F(ExtremeInput, InputsThatOnceHungOrReportedANonFiniteSuccessGiveAResultOrA
         {"RME_PROCESS, zero record with one sample at 26.23 ms", [] { return ZeroRecordWithOneLateSampleCase(); }},
         {"SVD, EPS 0, 3 x 5", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(3, 5, 91), 0.0); }},
         {"SVD, EPS 0, 8 x 5", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(8, 5, 92), 0.0); }},
-        {"SVD, EPS 0, 6 x 6 of rank 3", [] { return ConvergedDecomposition(zelt_test::RandomMatrix(6, 6, 93, 3), 0.0); }},
+        {"SVD, EPS 0, 6 x 6 of rank 3",
+         [] { return ConvergedDecomposition(zelt_test::RandomMatrix(6, 6, 93, 3), 0.0); }},
         {"SVD, EPS 0, singular values from 1 to 1e-15",
          [] {
              const std::vector<double> graded = {1, 1e-3, 1e-6, 1e-9, 1e-12, 1e-15};
@@ -775,11 +770,15 @@ TEST_F(ExtremeInput, InputsThatOnceHungOrReportedANonFiniteSuccessGiveAResultOrA
         {"SVD, EPS -6.29, 3 x 5", [] { return NegativeToleranceCase(zelt_test::RandomMatrix(3, 5, 91), -6.29); }},
         {"SVD, EPS -6.29, 5 x 3", [] { return NegativeToleranceCase(zelt_test::RandomMatrix(5, 3, 95), -6.29); }},
         {"smoothest scan, 4 x 6 kernel with zero singular values", [] { return ZeroSingularValueScanCase(); }},
-        {"GET_A_INV, 6 x 6 of rank 4 (1)", [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(4, 96), 4); }},
-        {"GET_A_INV, 6 x 6 of rank 4 (2)", [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(4, 97), 4); }},
+        {"GET_A_INV, 6 x 6 of rank 4 (1)",
+         [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(4, 96), 4); }},
+        {"GET_A_INV, 6 x 6 of rank 4 (2)",
+         [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(4, 97), 4); }},
         {"GET_A_INV, 6 x 6 of rank 2", [] { return RankDeficientPseudoInverseCase(GradedRankDeficient(2, 98), 2); }},
         {"GET_A_INV, diag(1, 1e-310)",
-         [] { return RankDeficientPseudoInverseCase(zelt_test::Diagonal({1.0, 1e-310}), 1); }},
+         [] {
+             return RankDeficientPseudoInverseCase(zelt_test::Diagonal({1.0, 1e-310}), 1);
+         }},
         {"T2_PROCESS_WITHD and SVD_SMOOTH_WITHD, five equal times", [] { return EqualTimesWithOffsetCase(); }},
     };
     for (const Case& c : cases) Check(c.name, c.body);

@@ -10,10 +10,12 @@ namespace {
 std::vector<double> Gradient(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
     std::vector<double> r = y;
     for (int j = 1; j <= a.cols; ++j)
-        for (int i = 1; i <= a.rows; ++i) r[static_cast<std::size_t>(i - 1)] -= a(i, j) * x[static_cast<std::size_t>(j - 1)];
+        for (int i = 1; i <= a.rows; ++i)
+            r[static_cast<std::size_t>(i - 1)] -= a(i, j) * x[static_cast<std::size_t>(j - 1)];
     std::vector<double> w(static_cast<std::size_t>(a.cols), 0.0);
     for (int j = 1; j <= a.cols; ++j)
-        for (int i = 1; i <= a.rows; ++i) w[static_cast<std::size_t>(j - 1)] += a(i, j) * r[static_cast<std::size_t>(i - 1)];
+        for (int i = 1; i <= a.rows; ++i)
+            w[static_cast<std::size_t>(j - 1)] += a(i, j) * r[static_cast<std::size_t>(i - 1)];
     return w;
 }
 

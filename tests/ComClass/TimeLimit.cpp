@@ -44,7 +44,8 @@ LimitedRun RunWithTimeLimit(const std::function<std::string()>& body, std::chron
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool open = true;
     while (open) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd fd{channel[0], POLLIN, 0};
         const int ready = poll(&fd, 1, static_cast<int>(left.count()));

@@ -26,8 +26,8 @@ TEST(ComponentNamesTest, EveryDesignedComponentCarriesItsName) {
     };
     const Case cases[] = {
         {[] { return new TNewForm(nullptr); },
-         {"StaticText1", "Edit1", "RN", "RH", "StaticText2", "Edit2", "WN", "WH", "StaticText3", "MAG", "DEC",
-          "LOOPR", "Button1", "Button2"}},
+         {"StaticText1", "Edit1", "RN", "RH", "StaticText2", "Edit2", "WN", "WH", "StaticText3", "MAG", "DEC", "LOOPR",
+          "Button1", "Button2"}},
         {[] { return new TParameterForm(nullptr); },
          {"Caption", "ResOrWater", "Edit1", "StringGrid1", "BitBtn1", "BitBtn2", "Load"}},
         {[] { return new TSetZForm(nullptr); }, {"SG", "BitBtn1", "BitBtn2"}},
@@ -46,8 +46,8 @@ TEST(ComponentNamesTest, EveryDesignedComponentCarriesItsName) {
     for (const Case& c : cases) {
         std::unique_ptr<platform::TForm> form(c.make());
         for (const QString& name : c.names) {
-            EXPECT_NE(form->findChild<QObject*>(name), nullptr) << form->objectName().toStdString() << "."
-                                                                << name.toStdString();
+            EXPECT_NE(form->findChild<QObject*>(name), nullptr)
+                << form->objectName().toStdString() << "." << name.toStdString();
         }
     }
 }

@@ -1,23 +1,23 @@
 // The main window's modelling commands: what each dialog shows, what OK
 // writes into the set-up, and that a refused or cancelled input leaves the
 // set-up as it was.
+#include "GridTexts.h"
+#include "MainWindowFixture.h"
 #include "app/AboutZELT.h"
 #include "app/OccamModel.h"
 #include "app/Parameter.h"
 #include "app/SetPulse.h"
-#include "shell/SoundingLimits.h"
 #include "app/ZSection.h"
 #include "app/config.h"
 #include "app/hrhz.h"
 #include "app/inputrange.h"
 #include "app/newmodel.h"
-#include "GridTexts.h"
-#include "MainWindowFixture.h"
 #include "shell/SetupCompare.h"
+#include "shell/SoundingLimits.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QScrollBar>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
@@ -78,10 +78,8 @@ TEST_F(MainWindowTest, ConfigurationRefusesAPulseLengthOfZeroOrBelow) {
         Kind shown;
     };
     const Case cases[] = {
-        {"0", "70", true, Kind::Message},
-        {"-5", "70", true, Kind::Message},
-        {"1e-50", "70", true, Kind::Message},
-        {"40", "seventy", true, Kind::Exception},
+        {"0", "70", true, Kind::Message},     {"-5", "70", true, Kind::Message},
+        {"1e-50", "70", true, Kind::Message}, {"40", "seventy", true, Kind::Exception},
         {"20", "70", false, Kind::Message},
     };
     const zelt::SoundingSetup before = window->Setup;
@@ -220,32 +218,37 @@ TEST_F(MainWindowTest, PulseCountIsWhatTheBoxShows) {
              platform::Type(f.iQ, "10");
              platform::PressKey(f.iQ, Qt::Key_Return);
          },
-         10, {}},
+         10,
+         {}},
         {"7, box left, OK",
          [](TPulseSetForm& f) {
              platform::Type(f.iQ, "7");
              platform::Enter(f.MaxI);
              platform::Press(f.Button1);
          },
-         7, {}},
+         7,
+         {}},
         {"150 and OK",
          [](TPulseSetForm& f) {
              platform::Type(f.iQ, "150");
              platform::Press(f.Button1);
          },
-         0, {"The number of pulses must be from 1 to 100!"}},
+         0,
+         {"The number of pulses must be from 1 to 100!"}},
         {"0 and Enter",
          [](TPulseSetForm& f) {
              platform::Type(f.iQ, "0");
              platform::PressKey(f.iQ, Qt::Key_Enter);
          },
-         0, {"The number of pulses must be from 1 to 100!"}},
+         0,
+         {"The number of pulses must be from 1 to 100!"}},
         {"no count",
          [](TPulseSetForm& f) {
              platform::Type(f.iQ, "ten");
              platform::Press(f.Button1);
          },
-         0, {"'ten' is not a valid integer value."}},
+         0,
+         {"'ten' is not a valid integer value."}},
         {"abc in MinI and Enter: checked, the dialog stays; Enter again closes",
          [](TPulseSetForm& f) {
              platform::Type(f.iQ, "5");
@@ -257,7 +260,8 @@ TEST_F(MainWindowTest, PulseCountIsWhatTheBoxShows) {
              platform::PressKey(f.MinI, Qt::Key_Return);
              EXPECT_EQ(f.ModalResult(), platform::mrOk);
          },
-         5, {"Invalid current Value!"}},
+         5,
+         {"Invalid current Value!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,14 +303,18 @@ TEST_F(MainWindowTest, NewModelCountTakesEffectOnEnter) {
              platform::PressKey(f.Edit1, Qt::Key_Return);
              EXPECT_EQ(f.RH->RowCount(), 2);
          },
-         1, 1, {}},
+         1,
+         1,
+         {}},
         {"4 water layers, Enter",
          [](TNewForm& f) {
              platform::Type(f.Edit2, "4");
              platform::PressKey(f.Edit2, Qt::Key_Return);
              EXPECT_EQ(f.WH->RowCount(), 5);
          },
-         1, 4, {}},
+         1,
+         4,
+         {}},
         {"2 typed, box left, a value typed in the new row, OK",
          [](TNewForm& f) {
              platform::Type(f.Edit1, "2");
@@ -315,7 +323,9 @@ TEST_F(MainWindowTest, NewModelCountTakesEffectOnEnter) {
              f.RH->SetCell(1, 2, "30");
              platform::Press(f.Button1);
          },
-         2, 1, {}},
+         2,
+         1,
+         {}},
         {"200 typed, Enter: refused, the dialog stays",
          [](TNewForm& f) {
              platform::Type(f.Edit1, "200");
@@ -323,7 +333,9 @@ TEST_F(MainWindowTest, NewModelCountTakesEffectOnEnter) {
              EXPECT_EQ(f.ModalResult(), platform::mrNone);
              EXPECT_TRUE(f.isVisible());
          },
-         0, 0, {"电阻率模型层数应为 1 到 100 之间的整数."}},
+         0,
+         0,
+         {"电阻率模型层数应为 1 到 100 之间的整数."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,8 +598,8 @@ TEST_F(MainWindowTest, AccuracyCheckRefusesAPulseIndexOutsideThePulses) {
         std::optional<QString> answer;
         int messages;
     };
-    const Case cases[] = {{std::nullopt, 0}, {QString("60"), 1}, {QString("-1"), 1}, {QString("abc"), 0},
-                          {QString("59"), 0}};
+    const Case cases[] = {
+        {std::nullopt, 0}, {QString("60"), 1}, {QString("-1"), 1}, {QString("abc"), 0}, {QString("59"), 0}};
     for (const Case& c : cases) {
         dialogs.records.clear();
         dialogs.inputAnswers = {c.answer};

@@ -1,8 +1,8 @@
 // The main window's open and save commands: the filter entry chosen decides
 // which file is read or written, and only sounding data redraws the charts.
+#include "MainWindowFixture.h"
 #include "shell/FileFixtures.h"
 #include "shell/SetupCompare.h"
-#include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ TEST_F(MainWindowTest, SaveDataWritesTheFormOfTheChosenEntry) {
     for (int run = 0; run < 4; ++run) window->SaveData->trigger();
     const QStringList filters = dialogs.Texts(Kind::SaveFile);
     ASSERT_EQ(filters.size(), 4);
-    EXPECT_EQ(filters[0],
-              "Surface NMR result(*.nmr)|*.nmr|model files(*.mod)|*.mod|Inversion test Files(*.mrs)|*.mrs");
+    EXPECT_EQ(filters[0], "Surface NMR result(*.nmr)|*.nmr|model files(*.mod)|*.mod|Inversion test Files(*.mrs)|*.mrs");
 
     const std::string table = ReadFile("run.NMR");
     EXPECT_EQ(table.rfind("   Q       Re[Eo]     Im[Eo]     ||Eo||     Phase[Eo]\n120 ", 0), 0u);
@@ -42,8 +41,8 @@ TEST_F(MainWindowTest, SaveDataWritesTheFormOfTheChosenEntry) {
 TEST_F(MainWindowTest, OpenReadsTheChosenKindOfFile) {
     std::ofstream(Path("two.mod")) << "40\n48000\n0\n2\n5 0.04\n10 0.04\n1\n100 50\n1\n0.2 5 10\n";
     std::ofstream(Path("site.ves"), std::ios::binary)
-        << zelt_test::kTitle << "\n" << zelt_test::kNmrPurpose
-        << "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n"
+        << zelt_test::kTitle << "\n"
+        << zelt_test::kNmrPurpose << "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n"
         << "2\n120  250\n240  400\n0\n1\n10  0.3\nEND OF VES FILE\n";
 
     window->CalculateE0->trigger();
@@ -74,12 +73,13 @@ TEST_F(MainWindowTest, OpenReadsTheChosenKindOfFile) {
 TEST_F(MainWindowTest, WhatOpensCanBeSavedAndOpenedAgain) {
     const auto write = [this](const char* base, const char* pulseLength, const char* layer) {
         std::ofstream(Path(std::string(base) + ".mrs"), std::ios::binary)
-            << zelt_test::kTitle << "\n" << zelt_test::kControlPurpose << "\n1\nW1 50000 60 " << pulseLength
-            << " 1 100 0 0 0\n";
+            << zelt_test::kTitle << "\n"
+            << zelt_test::kControlPurpose << "\n1\nW1 50000 60 " << pulseLength << " 1 100 0 0 0\n";
         std::ofstream(Path(std::string(base) + ".ves"), std::ios::binary)
-            << zelt_test::kTitle << "\n" << zelt_test::kNmrPurpose
-            << "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n"
-            << "2\n120  250\n240  400\n0\n1\n" << layer << "  0.3\nEND OF VES FILE\n";
+            << zelt_test::kTitle << "\n"
+            << zelt_test::kNmrPurpose << "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n"
+            << "2\n120  250\n240  400\n0\n1\n"
+            << layer << "  0.3\nEND OF VES FILE\n";
     };
     write("beyond", "1e39", "1e39");
     write("edge", "3.4e38", "3.4e38");

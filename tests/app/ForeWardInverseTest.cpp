@@ -4,17 +4,17 @@
 // change nothing.
 #include "app/ForeWard.h"
 
+#include "MainWindowFixture.h"
 #include "app/InProce.h"
 #include "app/InvP.h"
-#include "shell/InversionFiles.h"
 #include "engine/TZELTOccam.h"
-#include "MainWindowFixture.h"
+#include "shell/InversionFiles.h"
 #include "shell/SetupCompare.h"
 #include "tests/engine/BindingCounts.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -76,7 +76,8 @@ protected:
     // commands take them.
     std::vector<double> ObservedAmplitudes() {
         std::vector<double> a;
-        for (int i = 0; i < Sounding().PulseCount; ++i) a.push_back(static_cast<float>(Sounding().AmplitudeNanoVolt(i)));
+        for (int i = 0; i < Sounding().PulseCount; ++i)
+            a.push_back(static_cast<float>(Sounding().AmplitudeNanoVolt(i)));
         return a;
     }
     std::vector<double> Moments() {
@@ -147,8 +148,8 @@ TEST_F(InverseCommandsTest, FreeSpaceRunsEveryMethodOnTheDefaultSounding) {
         const char* scanTable;
     };
     const Case cases[] = {
-        {0, "0.txt", nullptr},        {1, "100000.txt", nullptr},          {2, "100000.txt", nullptr},
-        {3, "100000.txt", nullptr},   {4, "", "L2SMOOTH.txt"},              {5, "", "L2SIMPLE.txt"},
+        {0, "0.txt", nullptr},      {1, "100000.txt", nullptr}, {2, "100000.txt", nullptr},
+        {3, "100000.txt", nullptr}, {4, "", "L2SMOOTH.txt"},    {5, "", "L2SIMPLE.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
@@ -160,8 +161,9 @@ TEST_F(InverseCommandsTest, FreeSpaceRunsEveryMethodOnTheDefaultSounding) {
         EXPECT_TRUE(SameSetup(Sounding(), computed));
         EXPECT_EQ(Ys(window->Series1), curve);
         if (c.scanTable) {
-            EXPECT_EQ(dialogs.Shown(), QStringList{QString("The L-curve scan gives no model: its table is in \"%1\".")
-                                                       .arg(c.scanTable)});
+            EXPECT_EQ(
+                dialogs.Shown(),
+                QStringList{QString("The L-curve scan gives no model: its table is in \"%1\".").arg(c.scanTable)});
             EXPECT_TRUE(Exists(c.scanTable));
             EXPECT_FALSE(window->Series3->isVisible());
             EXPECT_EQ(window->Series3->count(), 0);
@@ -561,8 +563,8 @@ TEST_F(InverseCommandsTest, SoundingsTheEngineCannotComputeShowItsReason) {
     struct Case {
         const char* what;
         std::function<void(zelt::SoundingSetup&)> spoil;
-        QString reason;      // the start of the engine's text
-        QString ownOccam;    // the start of the text the own Occam's survey or layers get
+        QString reason;    // the start of the engine's text
+        QString ownOccam;  // the start of the text the own Occam's survey or layers get
     };
     const Case cases[] = {
         {"resistivity of 1e-310 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 1e-310; },
@@ -614,7 +616,8 @@ TEST_F(InverseCommandsTest, OwnOccamRefusedSurveyChangesNothing) {
     const zelt::SoundingSetup setup = Sounding();
     const Charts charts = Snapshot();
     RunOwnOccam();
-    EXPECT_EQ(dialogs.Shown(), QStringList{"The survey needs a positive pulse length and a finite field and inclination."});
+    EXPECT_EQ(dialogs.Shown(),
+              QStringList{"The survey needs a positive pulse length and a finite field and inclination."});
     EXPECT_TRUE(SameSetup(Sounding(), setup));
     EXPECT_TRUE(Snapshot() == charts);
     EXPECT_FALSE(Exists("water.txt"));

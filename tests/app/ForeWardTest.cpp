@@ -3,11 +3,12 @@
 // and closing.
 #include "app/ForeWard.h"
 
+#include "MainWindowFixture.h"
 #include "app/InProce.h"
 #include "app/StartUp.h"
 #include "app/config.h"
-#include "MainWindowFixture.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,7 +17,6 @@
 #include <QScatterSeries>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -41,15 +41,24 @@ TEST_F(MainWindowTest, ToolBarButtonsHintsAndDropDowns) {
     };
     TMainForm& w = *window;
     const Case cases[] = {
-        {"ToolButton3", "New model", nullptr},     {"ToolButton1", "Open model", nullptr},
-        {"", "", nullptr},                         {"ToolButton13", "Save results", nullptr},
-        {"", "", nullptr},                         {"ToolButton17", "Exit Surface NMR", nullptr},
-        {"", "", nullptr},                         {"ToolButton4", "Change Parameters", w.ParamPopmn},
-        {"", "", nullptr},                         {"ToolButton5", "Print results", w.PrintPopmn},
-        {"ToolButton8", "Copy results", w.CopyPopmn}, {"", "", nullptr},
-        {"ToolButton16", "Aux Tools", w.AuxToolsPopmn}, {"", "", nullptr},
-        {"ToolButton14", "Forward Modelling", nullptr}, {"ToolButton6", "Inverse", w.InvPopmn},
-        {"", "", nullptr},                         {"ToolButton15", "About...", nullptr},
+        {"ToolButton3", "New model", nullptr},
+        {"ToolButton1", "Open model", nullptr},
+        {"", "", nullptr},
+        {"ToolButton13", "Save results", nullptr},
+        {"", "", nullptr},
+        {"ToolButton17", "Exit Surface NMR", nullptr},
+        {"", "", nullptr},
+        {"ToolButton4", "Change Parameters", w.ParamPopmn},
+        {"", "", nullptr},
+        {"ToolButton5", "Print results", w.PrintPopmn},
+        {"ToolButton8", "Copy results", w.CopyPopmn},
+        {"", "", nullptr},
+        {"ToolButton16", "Aux Tools", w.AuxToolsPopmn},
+        {"", "", nullptr},
+        {"ToolButton14", "Forward Modelling", nullptr},
+        {"ToolButton6", "Inverse", w.InvPopmn},
+        {"", "", nullptr},
+        {"ToolButton15", "About...", nullptr},
     };
     const QList<QAction*> actions = w.ToolBar1->actions();
     ASSERT_EQ(actions.size(), int(std::size(cases)));
@@ -83,17 +92,17 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
         QStringList items;
     };
     const Case cases[] = {
-        {w.ParamPopmn,
-         {"Change Water", "Change RES", "Change Configure", "Reset Z section", "Reset Pulse Parameter"}},
+        {w.ParamPopmn, {"Change Water", "Change RES", "Change Configure", "Reset Z section", "Reset Pulse Parameter"}},
         {w.PrintPopmn, {"Print Eo", "PrintFI"}},
         {w.CopyPopmn, {"Copy Eo", "Copy FI"}},
-        {w.AuxToolsPopmn, {"Check Hz and Hr", "Save Kernel for Analysis", "Check Aitken Accuracy", "-",
-                           "Kernel[A] to XYZ Grid"}},
-        {w.InvPopmn, {"Model Constrains", "Add Gaussian Noise", "-", "Occam's Inversion", "-",
-                      "Inverse with Free space model", "Inverse with conductive model",
-                      "Find optimal regularization parameter"}},
-        {w.PopupMenu1, {"Open Model", "Save Data", "-", "Calculate E0(q)", "-", "Change RES", "Chage Water", "-",
-                        "Change Background", "Change Range", "-", "Print", "-", "Exit"}},
+        {w.AuxToolsPopmn,
+         {"Check Hz and Hr", "Save Kernel for Analysis", "Check Aitken Accuracy", "-", "Kernel[A] to XYZ Grid"}},
+        {w.InvPopmn,
+         {"Model Constrains", "Add Gaussian Noise", "-", "Occam's Inversion", "-", "Inverse with Free space model",
+          "Inverse with conductive model", "Find optimal regularization parameter"}},
+        {w.PopupMenu1,
+         {"Open Model", "Save Data", "-", "Calculate E0(q)", "-", "Change RES", "Chage Water", "-", "Change Background",
+          "Change Range", "-", "Print", "-", "Exit"}},
         {w.Print1, {"Print E0(Q)", "Print Phase", "-", "Copy E0(Q)", "Copy Phase"}},
     };
     for (const Case& c : cases) EXPECT_EQ(MenuTexts(c.menu), c.items) << c.menu->objectName().toStdString();
@@ -102,18 +111,29 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(w.FIChart->contextMenuPolicy(), Qt::CustomContextMenu);
     // The action list, declared entries included.
     const std::pair<QAction*, const char*> actions[] = {
-        {w.Open, "Open Model"},         {w.SaveData, "Save Data"},       {w.CalculateE0, "Calculate E0(q)"},
-        {w.ChangeRES, "Change RES"},    {w.ChageWater, "Chage Water"},   {w.ChangRange, "Change Range"},
-        {w.ChangeConfig, "Change Configure"}, {w.InverseE, "InverseE"}, {w.PrintE0, "Print E0(Q)"},
-        {w.PrintPhase, "Print Phase"},  {w.CopyE0, "Copy E0(Q)"},        {w.CopyPhase, "Copy Phase"},
-        {w.About, "About"},             {w.CheckHrz, "Check Hr&&Hz"},    {w.SaveA, "SaveA"},
-        {w.CheckAitken, "Check Aitken"}, {w.SelfCheck, "SelfCheck"},
+        {w.Open, "Open Model"},
+        {w.SaveData, "Save Data"},
+        {w.CalculateE0, "Calculate E0(q)"},
+        {w.ChangeRES, "Change RES"},
+        {w.ChageWater, "Chage Water"},
+        {w.ChangRange, "Change Range"},
+        {w.ChangeConfig, "Change Configure"},
+        {w.InverseE, "InverseE"},
+        {w.PrintE0, "Print E0(Q)"},
+        {w.PrintPhase, "Print Phase"},
+        {w.CopyE0, "Copy E0(Q)"},
+        {w.CopyPhase, "Copy Phase"},
+        {w.About, "About"},
+        {w.CheckHrz, "Check Hr&&Hz"},
+        {w.SaveA, "SaveA"},
+        {w.CheckAitken, "Check Aitken"},
+        {w.SelfCheck, "SelfCheck"},
     };
     for (const auto& [action, caption] : actions) EXPECT_EQ(action->text(), caption);
     // Components carry their designed names.
     for (const char* name : {"ToolBar1", "Splitter1", "E0Chart", "FIChart", "ParamPopmn", "PrintPopmn", "CopyPopmn",
-                             "AuxToolsPopmn", "InvPopmn", "PopupMenu1", "Open", "SaveData", "CalculateE0",
-                             "ChangeRES", "ChageWater", "ChangRange", "ChangeConfig", "InverseE", "Exit1"}) {
+                             "AuxToolsPopmn", "InvPopmn", "PopupMenu1", "Open", "SaveData", "CalculateE0", "ChangeRES",
+                             "ChageWater", "ChangRange", "ChangeConfig", "InverseE", "Exit1"}) {
         EXPECT_NE(w.findChild<QObject*>(name), nullptr) << name;
     }
 }
@@ -214,8 +234,8 @@ TEST_F(MainWindowTest, CalculateE0DrawsTheDefaultSounding) {
     EXPECT_GE(w.E0Chart->BottomAxis()->max(), 7920);
     EXPECT_EQ(w.FIChart->LeftAxis()->min(), -50);
     EXPECT_TRUE(w.E0Chart->Foot().isEmpty());
-    EXPECT_EQ(w.FIChart->Foot(),
-              (QStringList{"Model Description", " Loop semidiameter is 50m", "Resist Layer has1 layers", "1 100000 100"}));
+    EXPECT_EQ(w.FIChart->Foot(), (QStringList{"Model Description", " Loop semidiameter is 50m",
+                                              "Resist Layer has1 layers", "1 100000 100"}));
 }
 
 // Beside a window at the screen's right edge the progress window would be
@@ -274,9 +294,9 @@ TEST(ModelDescriptionTest, ListsTheLoopAndEveryResistivityLayer) {
     const double rho[] = {1e5, 20.25, 1e-6}, h[] = {100, 2.5, 0};
     std::copy(rho, rho + 3, setup.Model.rho);
     std::copy(h, h + 3, setup.Model.h);
-    EXPECT_EQ(ModelDescription(setup), (QStringList{"Model Description", " Loop semidiameter is 37.5m",
-                                                    "Resist Layer has3 layers", "1 100000 100", "2 20.25 2.5",
-                                                    "3 1E-6 0"}));
+    EXPECT_EQ(ModelDescription(setup),
+              (QStringList{"Model Description", " Loop semidiameter is 37.5m", "Resist Layer has3 layers",
+                           "1 100000 100", "2 20.25 2.5", "3 1E-6 0"}));
 }
 
 // Pulses in descending order of moment still give series in ascending order,

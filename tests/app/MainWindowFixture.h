@@ -5,9 +5,9 @@
 #include "platform/qt/TestDriver.h"
 #include "support/TempDirTest.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QXYSeries>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -48,9 +48,7 @@ protected:
 // messages, i.e. in the middle of a computation; installed for its lifetime.
 class ComputationProbe : public platform::HostHook {
 public:
-    explicit ComputationProbe(std::function<void()> probe) : probe_(std::move(probe)) {
-        platform::SetHostHook(this);
-    }
+    explicit ComputationProbe(std::function<void()> probe) : probe_(std::move(probe)) { platform::SetHostHook(this); }
     ~ComputationProbe() override { platform::SetHostHook(nullptr); }
     ComputationProbe(const ComputationProbe&) = delete;
     ComputationProbe& operator=(const ComputationProbe&) = delete;

@@ -2,20 +2,20 @@
 #include "app/InProce.h"
 #include "app/InvP.h"
 #include "app/OccamModel.h"
+#include "app/Parameter.h"
 #include "app/SetPulse.h"
 #include "app/ZSection.h"
 #include "app/config.h"
 #include "app/hrhz.h"
 #include "app/inputrange.h"
 #include "app/newmodel.h"
-#include "app/Parameter.h"
 
 #include "platform/qt/TestDriver.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLayout>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -30,8 +30,8 @@ TEST(ConfigFormTest, OpensWithTheDesignedTexts) {
     EXPECT_EQ(form.EditM->text(), "50000");
     EXPECT_EQ(form.EditA->text(), "0");
     EXPECT_EQ(form.EditTau->text(), "40");
-    for (const char* label : {"Semi-diameter of Loop:", "Magnetic Field of Earth", "Declaration Angle of Field:",
-                              "Current Duration", "m", "nT", "degree", "ms"}) {
+    for (const char* label : {"Semi-diameter of Loop:", "Magnetic Field of Earth",
+                              "Declaration Angle of Field:", "Current Duration", "m", "nT", "degree", "ms"}) {
         bool found = false;
         for (QLabel* l : form.findChildren<QLabel*>()) found = found || l->text() == label;
         EXPECT_TRUE(found) << label;
@@ -68,9 +68,8 @@ TEST(InverseParamTest, OpensWithMethodOneAndNoNoise) {
     EXPECT_EQ(form.windowTitle(), "反演控制参数");
     EXPECT_EQ(form.size(), QSize(355, 218));
     EXPECT_EQ(form.INVMethod->title(), "反演方法");
-    EXPECT_EQ(form.INVMethod->Items(),
-              (QStringList{"非负最小二乘法(NNLS)", "模型最简单解", "模型最小长度解", "模型最光滑解",
-                           "L－曲线计算-光滑＋长度", "L－曲线:最平度"}));
+    EXPECT_EQ(form.INVMethod->Items(), (QStringList{"非负最小二乘法(NNLS)", "模型最简单解", "模型最小长度解",
+                                                    "模型最光滑解", "L－曲线计算-光滑＋长度", "L－曲线:最平度"}));
     EXPECT_EQ(form.INVMethod->ItemIndex(), 1);
     EXPECT_EQ(form.GAMAST->text(), "正则化因子");
     EXPECT_EQ(form.Gama->text(), "1.E-05");
@@ -117,13 +116,13 @@ TEST(PulseSetFormTest, OpensWithTwentyLogarithmicPulses) {
 
 TEST(PulseSetFormTest, CurrentBoxesOnlyCheckThatTheyHoldNumbers) {
     struct Case {
-        bool minimum;   // which box is left
+        bool minimum;  // which box is left
         QString typed;
         QString after;
         bool message;
     };
     const Case cases[] = {
-        {true, "abc", "3", true},   {true, "-5", "-5", false},  {true, "", "3", true},
+        {true, "abc", "3", true},   {true, "-5", "-5", false},    {true, "", "3", true},
         {false, "2x", "200", true}, {false, "1e3", "1e3", false}, {false, "0", "0", false},
     };
     for (const Case& c : cases) {
@@ -201,7 +200,7 @@ TEST(AboutZELTTest, FourTabsAndALinkToTheProjectOnly) {
     EXPECT_TRUE(about.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
     platform::DialogRecorder dialogs;
-    about.Label3->setText("https://elsewhere.example.com/");   // what the label shows is not what opens
+    about.Label3->setText("https://elsewhere.example.com/");  // what the label shows is not what opens
     about.Label3Click();
     EXPECT_EQ(dialogs.Texts(platform::DialogRecorder::Kind::Address), QStringList{ProjectAddress});
 }

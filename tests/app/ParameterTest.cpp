@@ -1,10 +1,10 @@
 #include "app/Parameter.h"
 
-#include "platform/core/Conversions.h"
-#include "shell/FileFixtures.h"
 #include "GridTexts.h"
-#include "shell/ShellRecorder.h"
+#include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
+#include "shell/FileFixtures.h"
+#include "shell/ShellRecorder.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(ParameterFormTest, OpensWithTheDesignedTexts) {
 TEST(ParameterFormTest, CountChangesFitTheRows) {
     struct Case {
         const char* name;
-        int layers;       // rows filled before showing
+        int layers;  // rows filled before showing
         int currentRow;
         QString typed;
         QStringList res;  // column 1 afterwards
@@ -70,7 +70,7 @@ TEST(ParameterFormTest, CountChangesFitTheRows) {
         });
         TParameterForm form(nullptr);
         FillTable(form, c.layers);
-        form.StringGrid1->SetCell(0, 2, "x");   // a number the renumbering rewrites
+        form.StringGrid1->SetCell(0, 2, "x");  // a number the renumbering rewrites
         EXPECT_EQ(form.ShowModal(), platform::mrOk);
         EXPECT_EQ(form.LayerCount, c.typed.toInt());
         EXPECT_EQ(form.StringGrid1->RowCount(), c.typed.toInt() + 1);
@@ -124,8 +124,10 @@ protected:
     // first) and returns its path.
     QString WriteStation(const std::string& name, const std::string& purpose, const std::string& layerLines) {
         std::ofstream out(Path(name), std::ios::binary);
-        out << zelt_test::kTitle << "\r\n" << purpose << "\r\n1\r\nStation A\r\n0 0\r\n"
-            << "   WK=KPT\r\n   LN=1\r\n   OP=Me\r\n   Ins=Tess\r\n0\r\n0\r\n" << layerLines << "END OF VES FILE\r\n";
+        out << zelt_test::kTitle << "\r\n"
+            << purpose << "\r\n1\r\nStation A\r\n0 0\r\n"
+            << "   WK=KPT\r\n   LN=1\r\n   OP=Me\r\n   Ins=Tess\r\n0\r\n0\r\n"
+            << layerLines << "END OF VES FILE\r\n";
         return QString::fromStdString(Path(name).string());
     }
     // Shows the dialog with 3 layers, presses Load with the answer given.
@@ -134,7 +136,7 @@ protected:
         platform::ModalDriver driver;
         driver.ThenAs<TParameterForm>([](TParameterForm& f) {
             EXPECT_TRUE(platform::Press(f.Load));
-            platform::Fill(f.Edit1, f.Edit1->text());   // leaving the box afterwards changes nothing
+            platform::Fill(f.Edit1, f.Edit1->text());  // leaving the box afterwards changes nothing
             platform::Press(f.BitBtn1);
         });
         FillTable(form, 3);
@@ -174,14 +176,20 @@ TEST_F(ParameterLoadTest, OtherFilesAndRejectedListsLeaveTheTable) {
         const char* name;
         std::string purpose;
         std::string layers;
-        std::vector<std::string> readerBoxes;   // the reader's own messages
-        QStringList messages;                   // the dialog's
+        std::vector<std::string> readerBoxes;  // the reader's own messages
+        QStringList messages;                  // the dialog's
     };
     const Case cases[] = {
         {"surface NMR file", zelt_test::kNmrPurpose, "1\r\n1 1\r\n", {zelt_test::kOpenFailedText}, {}},
-        {"points not matching the count", zelt_test::kResistivityPurpose, "3\r\n1 1\r\n",
-         {zelt_test::kFormatErrorText}, {}},
-        {"more layers than the model takes", zelt_test::kResistivityPurpose, many, {},
+        {"points not matching the count",
+         zelt_test::kResistivityPurpose,
+         "3\r\n1 1\r\n",
+         {zelt_test::kFormatErrorText},
+         {}},
+        {"more layers than the model takes",
+         zelt_test::kResistivityPurpose,
+         many,
+         {},
          {"The layer count must be from 1 to 127!"}},
         {"no layers", zelt_test::kResistivityPurpose, "0\r\n", {}, {"The layer count must be from 1 to 127!"}},
     };

@@ -1,7 +1,7 @@
 #include "app/QtShellHost.h"
 
-#include "shell/FileFixtures.h"
 #include "platform/qt/TestDriver.h"
+#include "shell/FileFixtures.h"
 
 #include <gtest/gtest.h>
 

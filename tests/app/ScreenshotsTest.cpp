@@ -13,6 +13,7 @@
 #include "app/inputrange.h"
 #include "app/newmodel.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -42,8 +42,8 @@ void CheckTextsFit(QWidget* form) {
         const QString name = w->objectName();
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->text().isEmpty()) continue;
-            EXPECT_LE(label->sizeHint().width(), label->width() + 1) << name.toStdString() << ": "
-                                                                      << label->text().toStdString();
+            EXPECT_LE(label->sizeHint().width(), label->width() + 1)
+                << name.toStdString() << ": " << label->text().toStdString();
             EXPECT_LE(label->fontMetrics().height(), label->height() + 1) << name.toStdString();
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (button->text().isEmpty()) continue;
@@ -52,7 +52,7 @@ void CheckTextsFit(QWidget* form) {
             caption.remove(QLatin1Char('&'));
             int needed = button->fontMetrics().horizontalAdvance(caption) + 8;
             if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
-            if (qobject_cast<QPushButton*>(button) == nullptr) needed += 20;   // radio and check marks
+            if (qobject_cast<QPushButton*>(button) == nullptr) needed += 20;  // radio and check marks
             EXPECT_LE(needed, button->width()) << name.toStdString() << ": " << caption.toStdString();
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width() - 6) << name.toStdString();

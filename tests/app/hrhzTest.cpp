@@ -1,17 +1,17 @@
 #include "app/hrhz.h"
 
-#include "shell/LoopField.h"
-#include "shell/SoundingSetup.h"
-#include "engine/TEMLoop.h"
 #include "GridTexts.h"
+#include "engine/TEMLoop.h"
 #include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
+#include "shell/LoopField.h"
+#include "shell/SoundingSetup.h"
 #include "support/TempDirTest.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
@@ -214,7 +214,7 @@ TEST_F(HrHzTest, SavedTableHasTheSettingsAndTheRows) {
     std::filesystem::create_directory(dir_ / "out.d");
     struct Case {
         const char* name;
-        std::string chosen;     // relative to the temporary directory
+        std::string chosen;  // relative to the temporary directory
         std::string written;
         int direction, type;
         bool calculate;

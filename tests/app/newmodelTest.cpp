@@ -1,8 +1,8 @@
 #include "app/newmodel.h"
 
-#include "shell/SoundingLimits.h"
 #include "GridTexts.h"
 #include "platform/qt/TestDriver.h"
+#include "shell/SoundingLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -115,11 +115,9 @@ TEST(NewFormTest, OkChecksEveryValueInOrderAndStaysOpenOnTheFirstFault) {
         {"water content", [](TNewForm& f) { f.WH->SetCell(1, 1, "0,2"); }, "第 -1- 行含水量错误"},
         {"water depth", [](TNewForm& f) { f.WH->SetCell(3, 1, "ten"); }, "第 -1- 行含水层埋深错误"},
         // Counts the set-up cannot take are refused.
-        {"water layers beyond the forward model",
-         [&](TNewForm& f) { waterRows(f, MaxWaterLayers + 1); },
+        {"water layers beyond the forward model", [&](TNewForm& f) { waterRows(f, MaxWaterLayers + 1); },
          QString("含水层模型层数应为 1 到 %1 之间的整数.").arg(MaxWaterLayers)},
-        {"as many water layers as the forward model takes", [&](TNewForm& f) { waterRows(f, MaxWaterLayers); },
-         ""},
+        {"as many water layers as the forward model takes", [&](TNewForm& f) { waterRows(f, MaxWaterLayers); }, ""},
         {"count that is no number", [](TNewForm& f) { platform::Fill(f.Edit1, "abc"); },
          "电阻率模型层数应为 1 到 100 之间的整数."},
         {"count beyond the spinner", [](TNewForm& f) { platform::Fill(f.Edit1, "200"); },
@@ -154,7 +152,7 @@ TEST(NewFormTest, AcceptedCountsAreTheSpinnerPositions) {
     platform::ModalDriver driver;
     driver.ThenAs<TNewForm>([](TNewForm& f) {
         f.RN->ClickUp();
-        f.Edit2->setText("2");   // typed but the box not left yet
+        f.Edit2->setText("2");  // typed but the box not left yet
         platform::Leave(f.Edit2);
         platform::Press(f.Button1);
     });

@@ -18,12 +18,8 @@ struct DefaultSounding {
 
     DefaultSounding() : DefaultSounding(zelt::SoundingSetup()) {}
     explicit DefaultSounding(const zelt::SoundingSetup& setup)
-        : inclination(setup.Inclination),
-          B0(setup.B0),
-          radius(setup.LoopRadius),
-          currents(setup.Current),
-          lengths(setup.PulseLength),
-          model(setup.Model) {}
+        : inclination(setup.Inclination), B0(setup.B0), radius(setup.LoopRadius), currents(setup.Current),
+          lengths(setup.PulseLength), model(setup.Model) {}
 
     int Pulses() const { return static_cast<int>(currents.size()); }
     // Pulse moments in A·ms.

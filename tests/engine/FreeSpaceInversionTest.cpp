@@ -1,12 +1,12 @@
 // The free-space inversion through the real numerical library: each method on
 // noise-free synthetic data, the noise, the search of the regularisation
 // parameter, and every way it can fail.
+#include "BindingCounts.h"
+#include "DefaultSounding.h"
 #include "engine/RandomNormal.h"
 #include "engine/TZELT.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
-#include "BindingCounts.h"
-#include "DefaultSounding.h"
 
 #include <gtest/gtest.h>
 
@@ -320,8 +320,9 @@ TEST_F(FreeSpaceInversionTest, RefusedInputAndFailedSolvesReturnFailure) {
         int count;
         double* values;
     };
-    for (const Case& c : {Case{"no pulse", 0, data.data()}, Case{"more pulses than the model", kPulses + 1, data.data()},
-                          Case{"NaN datum", kPulses, nan.data()}}) {
+    for (const Case& c :
+         {Case{"no pulse", 0, data.data()}, Case{"more pulses than the model", kPulses + 1, data.data()},
+          Case{"NaN datum", kPulses, nan.data()}}) {
         EXPECT_EQ(t->InvertByLibrary(c.count, nullptr, c.values, 0, 1e-5), 0) << c.what;
         EXPECT_FALSE(t->ErrorText().empty()) << c.what;
     }

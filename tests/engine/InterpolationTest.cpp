@@ -58,8 +58,7 @@ TEST(Interpolation, AitkenReproducesPolynomialsOfItsOrder) {
         for (double at : points) {
             double scale = 0.0;
             for (double v : y) scale = std::max(scale, std::abs(v));
-            EXPECT_NEAR(AitkenInterpolate(x.data(), y.data(), c.n, at, 0.0), p(at), 1e-9 * scale)
-                << c.n << " " << at;
+            EXPECT_NEAR(AitkenInterpolate(x.data(), y.data(), c.n, at, 0.0), p(at), 1e-9 * scale) << c.n << " " << at;
         }
     }
 }
@@ -84,8 +83,7 @@ TEST(Interpolation, ContinuedFractionReproducesRationalFunctions) {
         {"constant", 2, [](double) { return -4.25; }},
         {"1/(1+t²)", 5, [](double t) { return 1.0 / (1.0 + t * t); }},
         {"(1+2t+t³)/(2+t²)", 6, [](double t) { return (1.0 + 2.0 * t + t * t * t) / (2.0 + t * t); }},
-        {"(t⁴+1)/((t+1)(t+2)(t+3))", 8,
-         [](double t) { return (t * t * t * t + 1.0) / ((t + 1) * (t + 2) * (t + 3)); }},
+        {"(t⁴+1)/((t+1)(t+2)(t+3))", 8, [](double t) { return (t * t * t * t + 1.0) / ((t + 1) * (t + 2) * (t + 3)); }},
     };
     for (const Case& c : cases) {
         for (int n : {2, 5, 6, 8, 20}) {

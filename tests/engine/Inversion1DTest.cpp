@@ -1,10 +1,10 @@
 // The engine's own Occam driver: end to end on the Occam forward model, and
 // its trial sweep, choice, step control, files and failures on a forward model
 // whose sensitivities and misfits the test sets.
-#include "engine/Inversion1D.h"
-#include "engine/TZELTOccam.h"
 #include "DefaultSounding.h"
 #include "LayeredModel.h"
+#include "engine/Inversion1D.h"
+#include "engine/TZELTOccam.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
 
@@ -68,9 +68,7 @@ struct ScriptedModel {
     double sens[zelt::kMaxOccamRows][zelt::kMaxOccamModel] = {};
     std::vector<float> rightHandSide;
     // Misfit of call k (0: the one before the first iteration) for the water now held.
-    std::function<float(int, const std::vector<float>&)> misfitOf = [](int, const std::vector<float>&) {
-        return 1.0f;
-    };
+    std::function<float(int, const std::vector<float>&)> misfitOf = [](int, const std::vector<float>&) { return 1.0f; };
     mutable int misfitCalls = 0;
     std::vector<std::vector<float>> modelsSet;
     std::string errorText;
@@ -109,8 +107,8 @@ protected:
                                                      const std::vector<float>& b) {
         std::vector<float> moments(n, 100.0f), layers(m, 0.5f);
         layers.resize(2 * m, 1.0f);
-        auto driver = std::make_unique<Inversion1D<ScriptedModel>>(1, &n, moments.data(), moments.data(), m,
-                                                                     layers.data());
+        auto driver =
+            std::make_unique<Inversion1D<ScriptedModel>>(1, &n, moments.data(), moments.data(), m, layers.data());
         ScriptedModel& f = *driver->forwardModel;
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < m; ++j) f.sens[i][j] = G[i * m + j] / zelt::kSquaredNanovoltsPerSquaredVolt;
@@ -660,8 +658,11 @@ TEST_F(Inversion1DTest, SweepBracketsTheChosenFactorWhateverTheSignal) {
         int type;
         double waterFactor;
     };
-    const Case cases[] = {{zelt::kSecondDifference, 1.0}, {zelt::kFirstDifference, 1.0}, {zelt::kIdentity, 1.0},
-                          {zelt::kIdentity, 0.01},        {zelt::kIdentity, 100.0}};
+    const Case cases[] = {{zelt::kSecondDifference, 1.0},
+                          {zelt::kFirstDifference, 1.0},
+                          {zelt::kIdentity, 1.0},
+                          {zelt::kIdentity, 0.01},
+                          {zelt::kIdentity, 100.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type) + ", water × " + std::to_string(c.waterFactor));
         auto driver = DefaultSoundingDriver(c.waterFactor);

@@ -1,9 +1,9 @@
 // The kernel accuracy check: refined cells, test model, and the kernel set
 // against its Aitken interpolation and its integral over each cell; the dumps.
+#include "DefaultSounding.h"
 #include "engine/TZELT.h"
 #include "platform/core/Conversions.h"
 #include "support/TempDirTest.h"
-#include "DefaultSounding.h"
 
 #include <gtest/gtest.h>
 
@@ -186,9 +186,9 @@ TEST_F(KernelCheckTest, KernelDumpScalesEveryPulseAndCell) {
             char moment[32], depth[32];
             double re = 0, im = 0, size = 0;
             const std::string& line = lines[1 + 12 * q + z];
-            ASSERT_EQ(std::sscanf(line.c_str(), "%d  %d  %31s  %31s %lf  %lf  %lf", &iq, &jz, moment, depth, &re, &im,
-                                  &size),
-                      7)
+            ASSERT_EQ(
+                std::sscanf(line.c_str(), "%d  %d  %31s  %31s %lf  %lf  %lf", &iq, &jz, moment, depth, &re, &im, &size),
+                7)
                 << line;
             EXPECT_EQ(iq, q);
             EXPECT_EQ(jz, z);

@@ -1,8 +1,8 @@
 // The binding to the numerical library: method tables, the two failures and
 // what is loaded, looked up and released.
+#include "BindingCounts.h"
 #include "engine/LibraryBinding.h"
 #include "support/HostRecorder.h"
-#include "BindingCounts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The loop's field by Hankel transform against closed forms and limits.
-#include "engine/TEMLoop.h"
 #include "LayeredModel.h"
+#include "engine/TEMLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST(LoopField, FreeSpaceMatchesTheEllipticIntegrals) {
     struct Case {
         double r, z, tol;
     };
-    const Case points[] = {{25, 10, kFieldTol},   {100, 20, kFieldTol},   {0, 10, kFieldTol},
-                           {10, 2, kFieldTol},    {150, 60, kFieldTol},   {5, 100, kFieldTol},
+    const Case points[] = {{25, 10, kFieldTol},   {100, 20, kFieldTol},  {0, 10, kFieldTol},
+                           {10, 2, kFieldTol},    {150, 60, kFieldTol},  {5, 100, kFieldTol},
                            {45, 4, kNearWireTol}, {55, 4, kNearWireTol}, {49.8, 2, kNearWireTol}};
     auto resistive = Loop({{1e8, 0}});
     auto conductiveStill = Loop({{1, 15}, {30, 0}});
@@ -146,8 +146,10 @@ TEST(LoopField, TransformOfTermsThatAreNotFiniteStopsAtOnce) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"frequency NaN", nan, 10, 10}, {"infinite frequency", INFINITY, 10, 10},
-        {"radius NaN", 2000, nan, 10},  {"depth NaN", 2000, 10, nan},
+        {"frequency NaN", nan, 10, 10},
+        {"infinite frequency", INFINITY, 10, 10},
+        {"radius NaN", 2000, nan, 10},
+        {"depth NaN", 2000, 10, nan},
     };
     for (const Case& c : cases) {
         auto loop = Loop({{100, 20}, {1, 0}});

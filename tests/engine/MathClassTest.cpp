@@ -12,10 +12,9 @@
 #include <vector>
 
 // Reference LAPACK, double precision.
-extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
-                        const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
-                        double* work, const int* lwork, int* info, std::size_t jobuLength,
-                        std::size_t jobvtLength);
+extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a, const int* lda,
+                        double* s, double* u, const int* ldu, double* vt, const int* ldvt, double* work,
+                        const int* lwork, int* info, std::size_t jobuLength, std::size_t jobvtLength);
 
 namespace {
 
@@ -62,12 +61,12 @@ std::vector<double> ReferenceSingularValues(int m, int n, const std::vector<floa
     int lwork = -1;
     int info = 0;
     double query = 0.0;
-    dgesvd_("N", "N", &rows, &cols, at.data(), &rows, s.data(), &dummy, &one, &dummy, &one, &query, &lwork,
-            &info, 1, 1);
+    dgesvd_("N", "N", &rows, &cols, at.data(), &rows, s.data(), &dummy, &one, &dummy, &one, &query, &lwork, &info, 1,
+            1);
     lwork = static_cast<int>(query);
     std::vector<double> work(static_cast<std::size_t>(lwork));
-    dgesvd_("N", "N", &rows, &cols, at.data(), &rows, s.data(), &dummy, &one, &dummy, &one, work.data(),
-            &lwork, &info, 1, 1);
+    dgesvd_("N", "N", &rows, &cols, at.data(), &rows, s.data(), &dummy, &one, &dummy, &one, work.data(), &lwork, &info,
+            1, 1);
     EXPECT_EQ(info, 0);
     return s;
 }
@@ -84,7 +83,8 @@ void ExpectOrthonormal(const float* x, int count, int length, int vectorStride, 
         for (int q = p; q < count; ++q) {
             double dot = 0.0;
             for (int i = 0; i < length; ++i) {
-                dot += static_cast<double>(x[p * vectorStride + i * elementStride]) * x[q * vectorStride + i * elementStride];
+                dot += static_cast<double>(x[p * vectorStride + i * elementStride]) *
+                       x[q * vectorStride + i * elementStride];
             }
             EXPECT_NEAR(dot, p == q ? 1.0 : 0.0, tol) << "vectors " << p << ", " << q;
         }
@@ -121,8 +121,9 @@ void ExpectSoundDecomposition(const Decomposition& d) {
     for (int i = 0; i < m; ++i) {
         for (int l = 0; l < m; ++l) {
             for (int j = 0; j < n; ++j) {
-                ua[static_cast<std::size_t>(i) * n + j] += static_cast<double>(d.u[static_cast<std::size_t>(i) * m + l]) *
-                                                           d.a[static_cast<std::size_t>(l) * n + j];
+                ua[static_cast<std::size_t>(i) * n + j] +=
+                    static_cast<double>(d.u[static_cast<std::size_t>(i) * m + l]) *
+                    d.a[static_cast<std::size_t>(l) * n + j];
             }
         }
     }
@@ -193,7 +194,8 @@ TEST(MathClassSvd, ZeroMatrixGivesUnitVectors) {
         const Decomposition d = Decompose(m, n, std::vector<float>(static_cast<std::size_t>(m) * n, 0.0f));
         ASSERT_EQ(d.result, 1);
         for (int i = 0; i < m; ++i) {
-            for (int j = 0; j < std::min(m, n); ++j) EXPECT_EQ(d.u[static_cast<std::size_t>(i) * m + j], i == j ? 1 : 0);
+            for (int j = 0; j < std::min(m, n); ++j)
+                EXPECT_EQ(d.u[static_cast<std::size_t>(i) * m + j], i == j ? 1 : 0);
         }
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < n; ++j) EXPECT_EQ(d.v[static_cast<std::size_t>(i) * n + j], i == j ? 1 : 0);
@@ -241,8 +243,8 @@ TEST(MathClassSvd, RandomMatricesAgainstDoublePrecisionReference) {
         int n;
         int rank;  // 0: full (independent entries); otherwise a product of rank factors
     };
-    const Case cases[] = {{2, 2, 0},  {3, 5, 0},   {5, 3, 0},   {8, 8, 0},   {20, 7, 0},
-                          {7, 20, 0}, {40, 25, 0}, {25, 40, 0}, {90, 60, 0}, {12, 9, 2}, {9, 12, 3}};
+    const Case cases[] = {{2, 2, 0},   {3, 5, 0},   {5, 3, 0},   {8, 8, 0},  {20, 7, 0}, {7, 20, 0},
+                          {40, 25, 0}, {25, 40, 0}, {90, 60, 0}, {12, 9, 2}, {9, 12, 3}};
     std::mt19937 generator(20240507u);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     for (const Case& c : cases) {
@@ -259,7 +261,8 @@ TEST(MathClassSvd, RandomMatricesAgainstDoublePrecisionReference) {
                 for (int j = 0; j < c.n; ++j) {
                     float sum = 0.0f;
                     for (int l = 0; l < c.rank; ++l) {
-                        sum += left[static_cast<std::size_t>(i) * c.rank + l] * right[static_cast<std::size_t>(l) * c.n + j];
+                        sum += left[static_cast<std::size_t>(i) * c.rank + l] *
+                               right[static_cast<std::size_t>(l) * c.n + j];
                     }
                     matrix[static_cast<std::size_t>(i) * c.n + j] = sum;
                 }
@@ -271,7 +274,8 @@ TEST(MathClassSvd, RandomMatricesAgainstDoublePrecisionReference) {
         // the backward error (Weyl): a few roundings of the largest one.
         const std::vector<double> reference = ReferenceSingularValues(c.m, c.n, matrix);
         const double tol = 4.0 * std::max(c.m, c.n) * FLT_EPSILON * reference[0];
-        for (int j = 0; j < std::min(c.m, c.n); ++j) EXPECT_NEAR(d.S(j), reference[static_cast<std::size_t>(j)], tol) << "s" << j;
+        for (int j = 0; j < std::min(c.m, c.n); ++j)
+            EXPECT_NEAR(d.S(j), reference[static_cast<std::size_t>(j)], tol) << "s" << j;
     }
 }
 
@@ -285,7 +289,8 @@ TEST(MathClassSvd, GradedColumnsKeepTheirRelativeOrder) {
     std::vector<float> matrix(static_cast<std::size_t>(m) * n);
     for (int i = 0; i < m; ++i) {
         for (int j = 0; j < n; ++j) {
-            matrix[static_cast<std::size_t>(i) * n + j] = uniform(generator) * std::pow(10.0f, -8.0f * static_cast<float>(j) / static_cast<float>(n - 1));
+            matrix[static_cast<std::size_t>(i) * n + j] =
+                uniform(generator) * std::pow(10.0f, -8.0f * static_cast<float>(j) / static_cast<float>(n - 1));
         }
     }
     const Decomposition d = Decompose(m, n, matrix);
@@ -311,7 +316,10 @@ TEST(MathClassSvd, NearlyEqualSingularValuesConverge) {
     const Case cases[] = {
         // One data row g below an identity constraint a·I: AᵀA = ggᵀ + a²I has
         // eigenvalues a² + |g|² and a² twice (g⊥).
-        {"data row and identity constraint", 4, 3, {0.75f, 0.5f, 0.375f, a, 0, 0, 0, a, 0, 0, 0, a},
+        {"data row and identity constraint",
+         4,
+         3,
+         {0.75f, 0.5f, 0.375f, a, 0, 0, 0, a, 0, 0, 0, a},
          {std::sqrt(1045.0 * 1045.0 + 0.953125), 1045.0, 1045.0}},
         // [[s, e], [0, s + δ]] with e and δ a few units in the last place of s.
         {"3, 3 + 2 ulp", 2, 2, {3.0f, 0x1p-20f, 0.0f, 3.0f + 0x1p-21f}, {}},
@@ -388,17 +396,17 @@ TEST(MathClassSvdArrange, WideMatrixGetsTheLastSuperdiagonal) {
 TEST(MathClassGivens, RotationsAndReconstructionValues) {
     const float r2 = std::sqrt(2.0f);
     struct Case {
-        float f, g;              // in
-        float d, c, s, z;        // expected out
+        float f, g;        // in
+        float d, c, s, z;  // expected out
     };
     const Case cases[] = {
-        {0, 0, 0, 1, 0, 1},                       // nothing to rotate
-        {3, 4, 5, 0.6f, 0.8f, 1 / 0.6f},          // |g| ≥ |f|: d takes g's sign, z = 1/c
-        {-4, 3, -5, 0.8f, -0.6f, -0.6f},          // |f| > |g|: d takes f's sign, z = s
+        {0, 0, 0, 1, 0, 1},               // nothing to rotate
+        {3, 4, 5, 0.6f, 0.8f, 1 / 0.6f},  // |g| ≥ |f|: d takes g's sign, z = 1/c
+        {-4, 3, -5, 0.8f, -0.6f, -0.6f},  // |f| > |g|: d takes f's sign, z = s
         {2, 0, 2, 1, 0, 0},
         {-5, 0, -5, 1, 0, 0},
-        {0, -2, -2, 0, 1, 1},                     // cosine 0: z = 1
-        {3, 3, 3 * r2, 1 / r2, 1 / r2, r2},       // a tie goes to g
+        {0, -2, -2, 0, 1, 1},                // cosine 0: z = 1
+        {3, 3, 3 * r2, 1 / r2, 1 / r2, r2},  // a tie goes to g
         {3, -3, -3 * r2, -1 / r2, 1 / r2, -r2},
     };
     for (const Case& c : cases) {

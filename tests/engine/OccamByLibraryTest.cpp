@@ -1,12 +1,12 @@
 // The library-driven Occam loop through the real numerical library: noise-free
 // data from a known water model, the binding's counts and messages, the log
 // and result files, and refused input.
-#include "engine/TZELTOccam.h"
-#include "support/HostRecorder.h"
-#include "support/TempDirTest.h"
 #include "BindingCounts.h"
 #include "DefaultSounding.h"
 #include "LayeredModel.h"
+#include "engine/TZELTOccam.h"
+#include "support/HostRecorder.h"
+#include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 

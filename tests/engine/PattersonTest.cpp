@@ -47,7 +47,9 @@ TEST(Patterson, ExactnessHoldsOnAShiftedInterval) {
     for (int p = 1; p <= 3; ++p) {
         const int d = 3 * (1 << p) - 1;
         const double exact = (std::pow(1.5, d + 1) - std::pow(0.5, d + 1)) / (d + 1);
-        EXPECT_NEAR(Rule(p, [d](double x) { return std::pow(x, d); }, 0.5, 1.5), exact, 1e-14 * exact)
+        EXPECT_NEAR(Rule(
+                        p, [d](double x) { return std::pow(x, d); }, 0.5, 1.5),
+                    exact, 1e-14 * exact)
             << "order " << p;
     }
 }

@@ -1,8 +1,8 @@
 // The layered-earth response at one wavenumber, the model checks and the
 // continued-fraction summation.
+#include "LayeredModel.h"
 #include "engine/Bessel.h"
 #include "engine/TEMLoop.h"
-#include "LayeredModel.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +268,8 @@ TEST(TEMLoop, LayerEquationsAtDepthMatchAnIndependentTransferSolution) {
         auto loop = Loop(c.model);
         for (double lambda : {1e-3, 0.02, 0.3, 2.0}) {
             for (double z : c.depths) {
-                const std::string at = std::string(c.what) + ", λ " + std::to_string(lambda) + ", z " + std::to_string(z);
+                const std::string at =
+                    std::string(c.what) + ", λ " + std::to_string(lambda) + ", z " + std::to_string(z);
                 const Potential ref = TransferSolution(c.model, f, lambda, z);
                 const Complex hz = loop->IntegrandHzLayered(lambda, r, z, f);
                 const Complex hr = loop->IntegrandHrLayered(lambda, r, z, f);

@@ -1,15 +1,15 @@
 // The Occam forward model: set-up as the own driver does it, the model vector,
 // the sensitivity of the squared amplitudes, the right-hand side and the misfit.
-#include "engine/TZELTOccam.h"
-#include "support/TempDirTest.h"
 #include "DefaultSounding.h"
 #include "LayeredModel.h"
+#include "engine/TZELTOccam.h"
+#include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <complex>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -190,7 +190,8 @@ TEST_F(TZELTOccamTest, RightHandSideIsTheGaussNewtonTargetAndIsLogged) {
     }
     const auto lines = ReadLines("checkb.txt");
     ASSERT_EQ(lines.size(), 60u);
-    const std::regex line(R"([ 0-9]{5} {11}[0-9]\.[0-9]{6}e-[0-9]{2} {3}[0-9]\.[0-9]{6}e-[0-9]{2} {5}[0-9]\.[0-9]{6}e-[0-9]{2})");
+    const std::regex line(
+        R"([ 0-9]{5} {11}[0-9]\.[0-9]{6}e-[0-9]{2} {3}[0-9]\.[0-9]{6}e-[0-9]{2} {5}[0-9]\.[0-9]{6}e-[0-9]{2})");
     for (const std::string& l : lines) EXPECT_TRUE(std::regex_match(l, line)) << l;
     int i = 0;
     double P = 0, e = 0, f = 0;
@@ -208,15 +209,15 @@ TEST_F(TZELTOccamTest, MisfitIsTheRelativeRootMeanSquare) {
         for (int i = 0; i < 60; ++i) t->obs[i] = factor * static_cast<float>(Amplitude(t->E0[i]));
     };
     struct Case {
-        double factor;           // observations as a multiple of the amplitudes
+        double factor;  // observations as a multiple of the amplitudes
         const std::vector<float>* weights;
         float misfit;
     };
     const Case cases[] = {
-        {1.0, &ones, 0.0f},    // a perfect fit
-        {3.0, &ones, 0.5f},    // (3a − a)/(3a + a)
+        {1.0, &ones, 0.0f},  // a perfect fit
+        {3.0, &ones, 0.5f},  // (3a − a)/(3a + a)
         {3.0, &halves, 0.25f},
-        {0.0, &ones, 1.0f},    // nothing observed: every quotient −1
+        {0.0, &ones, 1.0f},  // nothing observed: every quotient −1
     };
     for (const Case& c : cases) {
         setObserved(c.factor);

@@ -1,10 +1,10 @@
 // The forward model: cells, water-layer conversion, kernel, E0 and its files.
+#include "DefaultSounding.h"
+#include "LayeredModel.h"
 #include "engine/KernelGeometry.h"
 #include "engine/TZELT.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
-#include "DefaultSounding.h"
-#include "LayeredModel.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST_F(TZELTTest, RefusedWaterLayersChangeNothing) {
         double ztop1, thick1;
     };
     const Case cases[] = {
-        {"overlapping", 2, 25, 5},  {"unsorted", 2, 5, 5},      {"negative thickness", 2, 40, -1},
+        {"overlapping", 2, 25, 5},        {"unsorted", 2, 5, 5},     {"negative thickness", 2, 40, -1},
         {"infinite top", 2, INFINITY, 1}, {"ten layers", 10, 40, 5}, {"negative count", -1, 40, 5},
     };
     for (const Case& c : cases) {
@@ -180,7 +180,11 @@ TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
         {"resistivity NaN", [](Sounding& s) { s.model.rho[0] = std::nan(""); }},
         {"resistivity whose conductivity is infinite", [](Sounding& s) { s.model.rho[0] = 1e-310; }},
         {"loop too small for the radial cells", [](Sounding& s) { s.radius = 0.3; }},
-        {"101 pulses", [](Sounding& s) { s.currents.resize(101, 1.0); s.lengths.resize(101, 0.04); }},
+        {"101 pulses",
+         [](Sounding& s) {
+             s.currents.resize(101, 1.0);
+             s.lengths.resize(101, 0.04);
+         }},
     };
     for (const Case& c : cases) {
         Sounding sounding;
@@ -331,8 +335,8 @@ TEST(KernelGeometry, TransverseComponentsCompleteTheFieldAlongTheEarthField) {
     for (double incl : {0.0, 0.4, 1.1, kPi / 2, -0.7}) {
         for (double phi : {0.0, 0.3, kPi / 2, 2.0, kPi, 4.5}) {
             const double hr = 0.7, hz = -1.3;
-            const auto t = zelt::FieldAcrossEarthField(hr, hz, std::sin(phi), std::cos(phi), std::sin(incl),
-                                                       std::cos(incl));
+            const auto t =
+                zelt::FieldAcrossEarthField(hr, hz, std::sin(phi), std::cos(phi), std::sin(incl), std::cos(incl));
             const double along = hr * std::cos(phi) * std::cos(incl) + hz * std::sin(incl);
             EXPECT_NEAR(std::norm(t.a) + std::norm(t.b) + along * along, hr * hr + hz * hz, 1e-14);
         }
@@ -363,7 +367,8 @@ TEST_F(TZELTTest, VerticalEarthFieldKernelDependsOnHrAlone) {
     one->KernelFromField();
     other->KernelFromField();
     for (int q = 0; q < 60; q += 7)
-        for (int z = 0; z < 76; z += 5) EXPECT_LE(std::abs(one->K[q][z] - other->K[q][z]), 1e-12 * std::abs(one->K[q][z]));
+        for (int z = 0; z < 76; z += 5)
+            EXPECT_LE(std::abs(one->K[q][z] - other->K[q][z]), 1e-12 * std::abs(one->K[q][z]));
 }
 
 TEST_F(TZELTTest, UniformVerticalFieldGivesTheClosedFormKernel) {

@@ -21,10 +21,10 @@ TEST(TrialChoice, LeastNumberWinsTiesByRuleAndNaNNever) {
     const Case cases[] = {
         {{0.3, 0.1, 0.2}, 1, 1},
         {{0.1, 0.3, 0.1, 0.2}, 0, 2},
-        {{nan, 0.5, 0.4}, 2, 2},       // a NaN first does not stick
+        {{nan, 0.5, 0.4}, 2, 2},  // a NaN first does not stick
         {{0.4, nan, 0.5}, 0, 0},
-        {{inf, inf, inf}, 0, 2},       // all infinitely wrong: still a choice
-        {{nan, nan}, -1, -1},          // nothing to choose
+        {{inf, inf, inf}, 0, 2},  // all infinitely wrong: still a choice
+        {{nan, nan}, -1, -1},     // nothing to choose
         {{}, -1, -1},
     };
     for (const Case& c : cases) {

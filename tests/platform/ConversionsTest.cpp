@@ -124,7 +124,8 @@ TEST(Conversions, FormatFloatPatterns) {
         {"0.0E-00", 120, "1.2E02"},
         {"0.0E-00", 0.012, "1.2E-02"},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
 }
 
 TEST(Conversions, StrToFloatAcceptsDecimalForms) {
@@ -133,7 +134,7 @@ TEST(Conversions, StrToFloatAcceptsDecimalForms) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", 1.5}, {"  2  ", 2.0}, {"-3e2", -300.0}, {"+4", 4.0},   {".5", 0.5},
+        {"1.5", 1.5}, {"  2  ", 2.0}, {"-3e2", -300.0}, {"+4", 4.0},     {".5", 0.5},
         {"5.", 5.0},  {"1E-7", 1e-7}, {"0.1", 0.1},     {"1e-400", 0.0}, {"\t7\t", 7.0},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::StrToFloat(c.text), c.value) << c.text;
@@ -256,9 +257,16 @@ TEST(Conversions, StrToIntDecimalAndHexadecimal) {
         int value;
     };
     const Case cases[] = {
-        {"12", 12},          {"  -7", -7},   {"+5", 5},       {"$1F", 31},
-        {"0x1f", 31},        {"-$10", -16},  {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"007", 7},
+        {"12", 12},
+        {"  -7", -7},
+        {"+5", 5},
+        {"$1F", 31},
+        {"0x1f", 31},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"007", 7},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::StrToInt(c.text), c.value) << c.text;
     for (const char* text : {"abc", "", "12 ", "12.0", "0x", "$", "1e3", "2147483648", "$100000000", "- 1", "+-1"})
@@ -279,9 +287,17 @@ TEST(Conversions, StreamNumberIsPercentG) {
         const char* text;
     };
     const Case cases[] = {
-        {5e-5 * 1e9, "50000"}, {0.04, "0.04"},   {1e6, "1e+06"},   {100000, "100000"},
-        {2.5e-7, "2.5e-07"},   {123456.7, "123457"}, {0.0001, "0.0001"}, {0.00001, "1e-05"},
-        {-1.5, "-1.5"},        {2 * 3.141592653589793 * 180 * (1 / 3.141592653589793), "360"}, {0, "0"},
+        {5e-5 * 1e9, "50000"},
+        {0.04, "0.04"},
+        {1e6, "1e+06"},
+        {100000, "100000"},
+        {2.5e-7, "2.5e-07"},
+        {123456.7, "123457"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {-1.5, "-1.5"},
+        {2 * 3.141592653589793 * 180 * (1 / 3.141592653589793), "360"},
+        {0, "0"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::StreamNumber(c.value), c.text) << c.value;
     EXPECT_EQ(platform::CFormat("%6d   %6d     %12.5e", 3, 12, 0.5), "     3       12      5.00000e-01");

@@ -11,14 +11,22 @@ TEST(Gbk, ConvertsBothWays) {
     EXPECT_EQ(platform::GbkToUtf8(kGbkMarker), kUtf8Marker);
     EXPECT_EQ(platform::Utf8ToGbk(kUtf8Marker), kGbkMarker);
     EXPECT_EQ(platform::GbkToUtf8("Tessaro \xcc\xe1\xca\xbe..."), "Tessaro \xe6\x8f\x90\xe7\xa4\xba...");
-    EXPECT_EQ(platform::GbkToUtf8("1\xa3\xac" "2"), "1\xef\xbc\x8c" "2");  // full-width comma
+    EXPECT_EQ(platform::GbkToUtf8("1\xa3\xac"
+                                  "2"),
+              "1\xef\xbc\x8c"
+              "2");  // full-width comma
     EXPECT_EQ(platform::GbkToUtf8(""), "");
 }
 
 TEST(Gbk, BrokenInputIsReplacedNotDropped) {
-    EXPECT_EQ(platform::GbkToUtf8("a\xff" "b"), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(platform::GbkToUtf8("a\xff"
+                                  "b"),
+              "a\xef\xbf\xbd"
+              "b");
     EXPECT_EQ(platform::GbkToUtf8("a\xb5"), "a\xef\xbf\xbd");  // lead byte at the end
-    EXPECT_EQ(platform::Utf8ToGbk("a\xf0\x9f\x98\x80" "b"), "a?b");  // no GBK character for it
+    EXPECT_EQ(platform::Utf8ToGbk("a\xf0\x9f\x98\x80"
+                                  "b"),
+              "a?b");  // no GBK character for it
 }
 
 TEST(Gbk, FindMatchesOnlyAtCharacterStarts) {

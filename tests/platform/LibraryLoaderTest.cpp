@@ -16,7 +16,7 @@ TEST(LibraryLoader, ModuleNamesMapToSharedObjects) {
         const char* file;
     };
     const Case cases[] = {
-        {"ZELT.DLL", "libzelt.so"}, {"zelt.dll", "libzelt.so"}, {"Zelt.Dll", "libzelt.so"},
+        {"ZELT.DLL", "libzelt.so"}, {"zelt.dll", "libzelt.so"},       {"Zelt.Dll", "libzelt.so"},
         {"libm.so.6", "libm.so.6"}, {"/opt/x/Y.DLL", "/opt/x/Y.DLL"}, {".dll", ".dll"},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::LibraryFileName(c.module), c.file) << c.module;

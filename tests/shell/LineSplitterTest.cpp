@@ -18,7 +18,10 @@ TEST(LineSplitter, SplitFieldsSeparatorsAndTrimming) {
         {"three commas", ",,,", {}},
         {"empty line", "", {}},
         {"blanks and a tab", "  a\tb  ", {"a", "b"}},
-        {"full-width comma", "1\xa3\xac" "2", {"1", "2"}},
+        {"full-width comma",
+         "1\xa3\xac"
+         "2",
+         {"1", "2"}},
         {"three blanks", "5   100", {"5", "100"}},
         {"one comma", "5,100", {"5", "100"}},
         {"blank, comma and tab", "5 ,\t100", {"5", "100"}},
@@ -28,7 +31,10 @@ TEST(LineSplitter, SplitFieldsSeparatorsAndTrimming) {
         {"A3 AC across two characters", "\xb0\xa3\xac\xa1", {"\xb0\xa3\xac\xa1"}},
         // Bytes from 0x80 up are no blanks, whatever the sign of char.
         {"Chinese field kept whole", " \xb5\xd8\xc3\xe6 x", {"\xb5\xd8\xc3\xe6", "x"}},
-        {"control character trimmed off a field", "\x01" "a\x02,b", {"a", "b"}},
+        {"control character trimmed off a field",
+         "\x01"
+         "a\x02,b",
+         {"a", "b"}},
     };
     for (const Case& c : cases) EXPECT_EQ(zelt::SplitFields(c.line), c.fields) << c.what;
 }

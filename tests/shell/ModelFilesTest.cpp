@@ -32,8 +32,8 @@ std::string ControlFile(const std::string& values, const std::string& purpose = 
 }
 
 std::string NmrStation(const std::string& lists, const std::string& purpose = kControlPurpose) {
-    return kTitle + "\n" + purpose + "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n" + lists +
-           "END OF VES FILE\n";
+    return kTitle + "\n" + purpose + "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n" +
+           lists + "END OF VES FILE\n";
 }
 
 // Same within the six significant digits of the %g form.
@@ -132,17 +132,17 @@ TEST_F(ModelFiles, ModelFileAtTheLimitsIsTaken) {
 
 TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndEnds) {
     const char* const cases[] = {
-        "50\n50000\n0\n2\n3  0.04\n",                                // ends early
-        "50\n50000\n0\nabc\n",                                       // no number
-        "50\n50000\n0\n1\n3  0,04\n1\n100 100\n0\n",                 // decimal comma
-        "50\n50000\n0\n1.0\n3  0.04\n1\n100 100\n0\n",               // count with a point
-        "50\n50000\n0\n101\n",                                       // more pulses than the set-up holds
-        "50\n50000\n0\n-1\n1\n100 100\n0\n",                         // negative count
-        "50\n50000\n0\n1\n3  0.04\n129\n",                           // more resistivity layers than the record
-        "50\n50000\n0\n1\n3  0.04\n1\n100 100\n129\n",               // more water layers than the record
-        "50\n50000\n0\n1\n3  0.04\n-2\n",                            // negative layer count
-        "50\n10e9223372036854775807\n0\n0\n0\n0\n",                   // a field beyond any double
-        "50\n50000\n-1.7e308\n0\n0\n0\n",                            // an angle it could not write back
+        "50\n50000\n0\n2\n3  0.04\n",                   // ends early
+        "50\n50000\n0\nabc\n",                          // no number
+        "50\n50000\n0\n1\n3  0,04\n1\n100 100\n0\n",    // decimal comma
+        "50\n50000\n0\n1.0\n3  0.04\n1\n100 100\n0\n",  // count with a point
+        "50\n50000\n0\n101\n",                          // more pulses than the set-up holds
+        "50\n50000\n0\n-1\n1\n100 100\n0\n",            // negative count
+        "50\n50000\n0\n1\n3  0.04\n129\n",              // more resistivity layers than the record
+        "50\n50000\n0\n1\n3  0.04\n1\n100 100\n129\n",  // more water layers than the record
+        "50\n50000\n0\n1\n3  0.04\n-2\n",               // negative layer count
+        "50\n10e9223372036854775807\n0\n0\n0\n0\n",     // a field beyond any double
+        "50\n50000\n-1.7e308\n0\n0\n0\n",               // an angle it could not write back
     };
     for (const char* text : cases) {
         ShellRecorder shell;
@@ -152,7 +152,8 @@ TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndEnds) {
         std::istringstream in(text);
         EXPECT_FALSE(zelt::ReadModelFile(in, s)) << text;
         EXPECT_TRUE(SameSetup(s, before)) << text;
-        EXPECT_EQ(shell.messages, std::vector<std::string>{"Can not Execute Application.\\nApplication will terminate!"})
+        EXPECT_EQ(shell.messages,
+                  std::vector<std::string>{"Can not Execute Application.\\nApplication will terminate!"})
             << text;
         EXPECT_EQ(shell.terminations, 1) << text;
     }

@@ -1,9 +1,9 @@
 #include "shell/ResultFiles.h"
 
-#include "shell/Station.h"
 #include "FileFixtures.h"
 #include "ShellRecorder.h"
 #include "platform/core/Conversions.h"
+#include "shell/Station.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,8 @@
 namespace zelt_test {
 
 inline ::testing::AssertionResult SameSetup(const zelt::SoundingSetup& a, const zelt::SoundingSetup& b) {
-    if (const char* field = SetupDifference(a, b)) return ::testing::AssertionFailure() << "set-ups differ in " << field;
+    if (const char* field = SetupDifference(a, b))
+        return ::testing::AssertionFailure() << "set-ups differ in " << field;
     return ::testing::AssertionSuccess();
 }
 

@@ -118,8 +118,7 @@ TEST(SoundingSetup, ApplyNoiseScalesTheGeneratorToTheSignalToNoiseRatio) {
     std::vector<double> unit(60);
     zelt::RandomNormal(0.0, 1.0, &state, 60, unit.data());
     const double sigma = std::sqrt(60.0 / 59 / 100);
-    for (int k = 0; k < 60; ++k)
-        EXPECT_NEAR(d[k], static_cast<float>(before[k] + sigma * unit[k]), 1e-6) << k;
+    for (int k = 0; k < 60; ++k) EXPECT_NEAR(d[k], static_cast<float>(before[k] + sigma * unit[k]), 1e-6) << k;
     // The same call again adds the same noise.
     std::vector<float> again = before;
     zelt::ApplyNoise(s, again.data());

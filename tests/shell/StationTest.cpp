@@ -79,14 +79,12 @@ TEST(Station, PointListForms) {
         {"second curve of 1001 points", "0\n1001\n", false, 0, 65536, 9, none, none},
         // Values are held in single precision: its largest are taken, what it
         // cannot hold is a format error, never an infinity.
-        {"largest single-precision values", "1\n3.4e38 -3.4e38\n0\n0\n", true, 1, 0, 0,
-         Points{{3.4e38f}, {-3.4e38f}}, none},
-        {"value beyond single precision", "2\n5 100\n15 1e39\n0\n0\n", false, 65536, 9, 9, Points{{5}, {100}},
+        {"largest single-precision values", "1\n3.4e38 -3.4e38\n0\n0\n", true, 1, 0, 0, Points{{3.4e38f}, {-3.4e38f}},
          none},
+        {"value beyond single precision", "2\n5 100\n15 1e39\n0\n0\n", false, 65536, 9, 9, Points{{5}, {100}}, none},
         {"value beyond single precision on one line", "2\n5 100 -1e39 100\n0\n0\n", false, 65536, 9, 9,
          Points{{5}, {100}}, none},
-        {"layer beyond single precision", "0\n0\n1\n3.5e38 0.3\n", false, 0, 0, 65536, none,
-         Points{{100}, {100}}},
+        {"layer beyond single precision", "0\n0\n1\n3.5e38 0.3\n", false, 0, 0, 65536, none, Points{{100}, {100}}},
     };
     for (const Case& c : cases) {
         ShellRecorder shell;
@@ -106,7 +104,7 @@ TEST(Station, PointListForms) {
         } else {
             ASSERT_EQ(shell.boxes.size(), 1u) << c.what;
             EXPECT_EQ(shell.boxes[0].text, zelt_test::kFormatErrorText);
-            EXPECT_EQ(shell.boxes[0].caption, "Tessaro \xcc\xe1\xca\xbe...");                  // Tessaro 提示...
+            EXPECT_EQ(shell.boxes[0].caption, "Tessaro \xcc\xe1\xca\xbe...");  // Tessaro 提示...
             EXPECT_EQ(shell.boxes[0].icon, zelt::MessageIcon::Warning);
         }
     }
@@ -185,12 +183,15 @@ TEST(Station, FieldThatIsNoNumberRaisesTheConversionError) {
 
 TEST(Station, ResistivityStationLoaderChecksTheKind) {
     const std::string title = zelt_test::kTitle + "\n";
-    const std::string resistivity = "x\xb5\xe7\xb2\xe2\xc9\xee" "x\n";  // 电测深
+    const std::string resistivity =
+        "x\xb5\xe7\xb2\xe2\xc9\xee"
+        "x\n";                                                                     // 电测深
     const std::string nmr = "\xb5\xd8\xc3\xe6\xba\xcb\xb4\xc5\xb9\xb2\xd5\xf1\n";  // 地面核磁共振
     {
         ShellRecorder shell;
         TStation s;
-        std::istringstream in(title + resistivity + "1\n" + kHead + "2\n5 100 15 100\n0\n1\n100  100000\nEND OF VES FILE\n");
+        std::istringstream in(title + resistivity + "1\n" + kHead +
+                              "2\n5 100 15 100\n0\n1\n100  100000\nEND OF VES FILE\n");
         ASSERT_TRUE(zelt::ReadResistivityStation(in, s));
         EXPECT_TRUE(Of(s.LayerList) == (Points{{100}, {100000}}));
         EXPECT_TRUE(shell.Silent());

@@ -5,8 +5,8 @@
 //   static auto* const kQt = ::testing::AddGlobalTestEnvironment(new zelt_test::QtApplicationEnvironment);
 #include "platform/qt/Dialogs.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <memory>
 

@@ -100,7 +100,7 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSetti
         filtered.t.resize(work.t.size());
         filtered.y.resize(work.y.size());
         (settings.filter == 1 ? Fileter : FileterAndCompress)(work.n, work.t.data(), work.y.data(), filtered.n,
-                                                               filtered.t.data(), filtered.y.data());
+                                                              filtered.t.data(), filtered.y.data());
         filtered.t.resize(static_cast<std::size_t>(filtered.n));
         filtered.y.resize(static_cast<std::size_t>(filtered.n));
         work = filtered;

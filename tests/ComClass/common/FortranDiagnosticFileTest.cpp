@@ -31,7 +31,7 @@ TEST_F(FortranDiagnosticFileTest, WritesRecordsAndReplacesAnOldFile) {
         file.Values(a, 2);
         file.Formatted(FortranFormat("(A)"), {std::string("end")});
         file.Formatted(FortranFormat("(A)"), {1.0});  // does not suit: left out, nothing thrown
-    }  // closed here
+    }                                                 // closed here
     EXPECT_EQ(ReadFile("LOG.DAT"),
               " MATRIX A:\n"
               "   1.0  2.0\n"

@@ -20,13 +20,16 @@ TEST(ListDirectedInput, RealFieldForms) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5},          {"-2", true, -2.0},          {"+.25", true, 0.25},
-        {"3.", true, 3.0},           {"1.0D-3", true, 1.0e-3},    {"2.5d2", true, 250.0},
-        {"1E+02", true, 100.0},      {"7q1", true, 70.0},         {"1.5-3", true, 1.5e-3},
-        {"0.10000-100", true, 1e-101}, {"6.25+1", true, 62.5},    {"", false, 0},
-        {".", false, 0},             {"1.5E", false, 0},          {"abc", false, 0},
-        {"1.5x", false, 0},          {"--1", false, 0},           {"1e5e", false, 0},
-        {"1.0D400", false, 0},       {"+-1", false, 0},
+        {"1.5", true, 1.5},       {"-2", true, -2.0},
+        {"+.25", true, 0.25},     {"3.", true, 3.0},
+        {"1.0D-3", true, 1.0e-3}, {"2.5d2", true, 250.0},
+        {"1E+02", true, 100.0},   {"7q1", true, 70.0},
+        {"1.5-3", true, 1.5e-3},  {"0.10000-100", true, 1e-101},
+        {"6.25+1", true, 62.5},   {"", false, 0},
+        {".", false, 0},          {"1.5E", false, 0},
+        {"abc", false, 0},        {"1.5x", false, 0},
+        {"--1", false, 0},        {"1e5e", false, 0},
+        {"1.0D400", false, 0},    {"+-1", false, 0},
     };
     for (const Case& c : cases) {
         double value = -99.0;
@@ -44,8 +47,9 @@ TEST(ListDirectedInput, IntegerFieldForms) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"12", true, 12},   {"+7", true, 7},     {"-3", true, -3},          {"2147483647", true, 2147483647},
-        {"2147483648", false, 0}, {"1.0", false, 0}, {"+-1", false, 0}, {"", false, 0}, {"1e3", false, 0},
+        {"12", true, 12},         {"+7", true, 7},   {"-3", true, -3},  {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"1.0", false, 0}, {"+-1", false, 0}, {"", false, 0},
+        {"1e3", false, 0},
     };
     for (const Case& c : cases) {
         std::int32_t value = -99;

@@ -97,8 +97,8 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {12, 7, 0, 1},  {7, 12, 0, 2},  {10, 10, 0, 3}, {40, 25, 0, 4}, {25, 40, 0, 5},  {15, 10, 4, 6},
-    {10, 15, 3, 7}, {1, 5, 0, 8},   {5, 1, 0, 9},   {2, 2, 0, 10},  {60, 60, 0, 11}, {30, 30, 12, 12},
+    {12, 7, 0, 1},  {7, 12, 0, 2}, {10, 10, 0, 3}, {40, 25, 0, 4}, {25, 40, 0, 5},  {15, 10, 4, 6},
+    {10, 15, 3, 7}, {1, 5, 0, 8},  {5, 1, 0, 9},   {2, 2, 0, 10},  {60, 60, 0, 11}, {30, 30, 12, 12},
 };
 
 TEST(Svd, AgreesWithLapackAtTheWrappersTolerance) {
@@ -134,8 +134,7 @@ TEST(Svd, ClusteredAndGradedSpectra) {
         const int n = static_cast<int>(c.sigma.size());
         const Decomposition left = Decompose(zelt_test::RandomMatrix(n, n, 21), 1e-15);
         const Decomposition right = Decompose(zelt_test::RandomMatrix(n, n, 22), 1e-15);
-        const Matrix input =
-            zelt_test::Product(zelt_test::Product(left.u, zelt_test::Diagonal(c.sigma)), right.v);
+        const Matrix input = zelt_test::Product(zelt_test::Product(left.u, zelt_test::Diagonal(c.sigma)), right.v);
         const Decomposition d = Decompose(input, 1e-15);
         ASSERT_EQ(d.status, 0);
         for (int k = 1; k <= n; ++k) EXPECT_NEAR(d.a(k, k), c.sigma[k - 1], 1e-14) << k;
@@ -300,8 +299,15 @@ TEST(Svd, ExtremeFiniteMatricesDecomposeOrFail) {
 // finite (0/0 gave them NaN, and V came back NaN under L = 0).
 TEST(Svd, EntriesFarBelowTheLargestGiveFiniteRotations) {
     Matrix input(3, 3);
-    input.data = {-5.1e-169, -1e308, -2.47e-168, -1.2648080533535912e-321, -4.4465908125712189e-323,
-                  0.25,      0.0084704589843750001, 8.4704589843750001e-08, -0.0};
+    input.data = {-5.1e-169,
+                  -1e308,
+                  -2.47e-168,
+                  -1.2648080533535912e-321,
+                  -4.4465908125712189e-323,
+                  0.25,
+                  0.0084704589843750001,
+                  8.4704589843750001e-08,
+                  -0.0};
     const Decomposition d = Decompose(input, 1e-15);
     ASSERT_EQ(d.status, 0);
     for (const Matrix* m : {&d.a, &d.u, &d.v})
@@ -493,11 +499,9 @@ TEST(GetAInv, SingularValuesAtTheRoundingLevelOfTheLargestAreLeftOut) {
         std::vector<double> diagonal, inverse;
     };
     const Case cases[] = {
-        {{1.0, 1e-14}, {1.0, 1e14}},
-        {{1.0, 4 * unit}, {1.0, 1 / (4 * unit)}},  // above 2 units: kept
-        {{1.0, 2 * unit}, {1.0, 0.0}},             // at 2 units: left out
-        {{1.0, 1e-310}, {1.0, 0.0}},
-        {{8.0, 3.0, 1e-20}, {0.125, 1.0 / 3.0, 0.0}},
+        {{1.0, 1e-14}, {1.0, 1e14}},   {{1.0, 4 * unit}, {1.0, 1 / (4 * unit)}},  // above 2 units: kept
+        {{1.0, 2 * unit}, {1.0, 0.0}},                                            // at 2 units: left out
+        {{1.0, 1e-310}, {1.0, 0.0}},   {{8.0, 3.0, 1e-20}, {0.125, 1.0 / 3.0, 0.0}},
     };
     for (const Case& c : cases) {
         std::int32_t status;
@@ -640,7 +644,7 @@ TEST_F(CheckSvdTest, WritesEveryStageAndClosesTheFile) {
 TEST_F(CheckSvdTest, NearlySingularMatricesEndWithEveryStageWritten) {
     Matrix lastRowTwiceTheFifth(6, 6);
     lastRowTwiceTheFifth.data = {
-        -0.0023005887790347956,  2.7546539821631134e-08,  6.2613651157201784e-06, -3.267407097656706e-09,
+        -0.0023005887790347956,  2.7546539821631134e-08,  6.2613651157201784e-06,  -3.267407097656706e-09,
         -0.56614802663213859,    -1.1322960532642772,     -9.0091198173681905e-09, 0.0015463612322516741,
         -3.868031509748295e-09,  -11.35741703847749,      -32.818611941746802,     -65.637223883493604,
         9.1628098621834422,      -10.335963061966741,     1.4189924771682716e-09,  6.1147597136338336e-10,

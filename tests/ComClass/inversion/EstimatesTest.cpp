@@ -142,8 +142,8 @@ struct Ranges {
     std::vector<float> low, high;
 };
 
-Ranges Range(const std::vector<float>& kernel, std::int32_t m, std::int32_t n, const std::vector<float>& x,
-             float sigma, std::int32_t imode, float conf) {
+Ranges Range(const std::vector<float>& kernel, std::int32_t m, std::int32_t n, const std::vector<float>& x, float sigma,
+             std::int32_t imode, float conf) {
     Ranges r{std::vector<float>(n, NAN), std::vector<float>(n, NAN)};
     X_RANGE(&sigma, kernel.data(), x.data(), &m, &n, r.low.data(), r.high.data(), &imode, &conf);
     return r;
@@ -159,7 +159,8 @@ TEST(XRange, ConfidenceFactorByLevel) {
         float conf;
         float z;
     };
-    const Case cases[] = {{95.0f, 1.96f}, {93.5f, 1.96f}, {96.9f, 1.96f}, {97.0f, 1.65f}, {93.0f, 1.65f}, {90.0f, 1.65f}};
+    const Case cases[] = {{95.0f, 1.96f}, {93.5f, 1.96f}, {96.9f, 1.96f},
+                          {97.0f, 1.65f}, {93.0f, 1.65f}, {90.0f, 1.65f}};
     for (const Case& c : cases) {
         // Kernel [2]: dx = 1/2, so the half-width is z * sigma / 2.
         const Ranges r = Range({2.0f}, 1, 1, {10.0f}, 3.0f, 1, c.conf);

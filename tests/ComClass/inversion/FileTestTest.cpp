@@ -23,9 +23,7 @@ using zelt_test::ParseNumbers;
 
 class FileTest : public zelt_test::TempDirTest {
 protected:
-    void WriteProblem(const std::string& text) {
-        std::ofstream(Path("BUYAO.TXT"), std::ios::binary) << text;
-    }
+    void WriteProblem(const std::string& text) { std::ofstream(Path("BUYAO.TXT"), std::ios::binary) << text; }
     // Runs the entry; returns what it printed.
     std::string Run() {
         testing::internal::CaptureStdout();

@@ -116,10 +116,19 @@ void CheckRow(Roughness kind, const std::vector<double>& row, const Matrix& a, c
     const double logLogs = Sq(std::log10(std::abs(r))) + Sq(std::log10(std::abs(xr)));
     std::vector<double> expected;
     if (smooth)
-        expected = {rnorm, rough, length, gama, objective, r, xr, std::log10(std::sqrt(length)), rough * rnorm,
-                    length * rnorm, logLogs, objective * (r * r + xr * xr)};
-    else
-        expected = {rnorm, rough, gama, objective, r, xr, rough * rnorm, logLogs, objective * (r * r + xr * xr)};
+        expected = {rnorm,
+                    rough,
+                    length,
+                    gama,
+                    objective,
+                    r,
+                    xr,
+                    std::log10(std::sqrt(length)),
+                    rough * rnorm,
+                    length * rnorm,
+                    logLogs,
+                    objective * (r * r + xr * xr)};
+    else expected = {rnorm, rough, gama, objective, r, xr, rough * rnorm, logLogs, objective * (r * r + xr * xr)};
     ASSERT_EQ(row.size(), expected.size()) << where;
     for (std::size_t c = 0; c < row.size(); ++c)
         ExpectClose(row[c], expected[c], where + " column " + std::to_string(c + 1));
@@ -128,7 +137,8 @@ void CheckRow(Roughness kind, const std::vector<double>& row, const Matrix& a, c
 std::vector<double> Spectrum(int count, double largest, double smallest) {
     std::vector<double> s(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k)
-        s[static_cast<std::size_t>(k)] = largest * std::pow(smallest / largest, count == 1 ? 0.0 : double(k) / (count - 1));
+        s[static_cast<std::size_t>(k)] =
+            largest * std::pow(smallest / largest, count == 1 ? 0.0 : double(k) / (count - 1));
     return s;
 }
 
@@ -160,18 +170,17 @@ TEST_F(LCurveScan, RowsAreTikhonovSolutionsAlongTheHalvingSequence) {
         double largest, smallest;
     };
     const Case cases[] = {
-        {Roughness::SecondDifference, 12, 8, 1000.0, 0.01},
-        {Roughness::FirstDifference, 12, 8, 1000.0, 0.01},
+        {Roughness::SecondDifference, 12, 8, 1000.0, 0.01},  {Roughness::FirstDifference, 12, 8, 1000.0, 0.01},
         {Roughness::SecondDifference, 6, 9, 1000.0, 0.1},  // wide: s_k is s_6
-        {Roughness::FirstDifference, 6, 9, 1000.0, 0.1},
-        {Roughness::SecondDifference, 130, 120, 100.0, 0.01},
+        {Roughness::FirstDifference, 6, 9, 1000.0, 0.1},     {Roughness::SecondDifference, 130, 120, 100.0, 0.01},
         {Roughness::FirstDifference, 210, 205, 100.0, 0.01},
     };
     unsigned seed = 11;
     for (const Case& c : cases) {
-        const std::string where = std::string(TableName(c.kind)) + " " + std::to_string(c.rows) + "x" +
-                                  std::to_string(c.cols);
-        const Matrix a = zelt_test::KernelWithSpectrum(c.rows, c.cols, Spectrum(std::min(c.rows, c.cols), c.largest, c.smallest), seed++);
+        const std::string where =
+            std::string(TableName(c.kind)) + " " + std::to_string(c.rows) + "x" + std::to_string(c.cols);
+        const Matrix a = zelt_test::KernelWithSpectrum(
+            c.rows, c.cols, Spectrum(std::min(c.rows, c.cols), c.largest, c.smallest), seed++);
         const std::vector<double> y = DataFor(a);
         const std::vector<double> s = zelt_test::ReferenceSingularValues(a);
         const double smax = s.front(), smin = s.back();
@@ -302,8 +311,7 @@ TEST_F(LCurveScan, RowsDownToTheKernelsRoundingLevelStayNearTheOptimum) {
             for (std::size_t k = 0; k < rows.size(); ++k) {
                 const double gama = rows[k][smooth ? 3 : 2], objective = rows[k][smooth ? 4 : 3];
                 const std::vector<double> x = zelt_test::TikhonovSolve(a, y, d, gama);
-                const double optimum =
-                    zelt_test::SquaredResidual(a, x, y) + gama * zelt_test::SquaredRoughness(d, x);
+                const double optimum = zelt_test::SquaredResidual(a, x, y) + gama * zelt_test::SquaredRoughness(d, x);
                 EXPECT_GE(objective, optimum * (1 - 1e-4)) << where << " row " << k + 1;
                 EXPECT_LE(objective, optimum * 1.1) << where << " row " << k + 1 << " at GAMA " << gama;
             }

@@ -116,7 +116,9 @@ TEST_F(SmoothDumps, FilesOfOneSolveHoldTheKernelDecompositionResolutionAndModel)
         const auto dataRows = F73Rows(ReadFile("DataResM.DAT"), c.rows, c.rows);
         const std::vector<std::string> spreadD = Lines(ReadFile("SPREADD.DAT"));
         ASSERT_EQ(static_cast<int>(spreadD.size()), c.rows);
-        auto R = [&](int i, int j) { return dataRows[static_cast<std::size_t>(c.rows - i)][static_cast<std::size_t>(j - 1)]; };
+        auto R = [&](int i, int j) {
+            return dataRows[static_cast<std::size_t>(c.rows - i)][static_cast<std::size_t>(j - 1)];
+        };
         double trace = 0.0, expectedTrace = 0.0;
         for (int i = 1; i <= c.rows; ++i) {
             trace += R(i, i);
@@ -216,8 +218,8 @@ TEST_F(SmoothDumps, FilesThatCannotBeOpenedAreSkipped) {
     const std::vector<double> y = Apply(a, SmoothModel(4));
     const Solve reference = SolveSmooth(a, y, 0.05);
     ASSERT_EQ(reference.ierr, 0);
-    for (const char* blocked : {"DataResM.DAT", "ModelResM.DAT", "SPREADD.DAT", "temp.txt", "A-RAW.DAT",
-                                "X_OUT_IN_DLL.txt"}) {
+    for (const char* blocked :
+         {"DataResM.DAT", "ModelResM.DAT", "SPREADD.DAT", "temp.txt", "A-RAW.DAT", "X_OUT_IN_DLL.txt"}) {
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry.path());
         std::filesystem::create_directory(dir_ / blocked);
         const Solve solve = SolveSmooth(a, y, 0.05);

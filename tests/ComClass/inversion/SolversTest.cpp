@@ -62,8 +62,7 @@ void Call(const SolverCase& s, const Matrix& a, const std::vector<double>& y, co
           Outcome& o) {
     if (s.Offset())
         s.offsetEntry(a.data.data(), o.x.data(), &o.d, y.data(), &a.rows, &a.cols, labels.data(), &o.gama, &o.ierr);
-    else
-        s.entry(a.data.data(), o.x.data(), y.data(), &a.rows, &a.cols, labels.data(), &o.gama, &o.ierr);
+    else s.entry(a.data.data(), o.x.data(), y.data(), &a.rows, &a.cols, labels.data(), &o.gama, &o.ierr);
 }
 
 // The program's labels 0 .. n-1.
@@ -74,8 +73,8 @@ std::vector<double> Labels(int n) {
 }
 
 // One call; X and D start as kSentinel.
-Outcome Solve(const SolverCase& s, const Matrix& a, const std::vector<double>& y, double gama,
-              std::int32_t ierr = 0, const std::vector<double>& labels = {}) {
+Outcome Solve(const SolverCase& s, const Matrix& a, const std::vector<double>& y, double gama, std::int32_t ierr = 0,
+              const std::vector<double>& labels = {}) {
     Outcome o{std::vector<double>(static_cast<std::size_t>(a.cols), kSentinel), kSentinel, gama, ierr};
     Call(s, a, y, labels.empty() ? Labels(a.cols) : labels, o);
     return o;
@@ -215,10 +214,14 @@ TEST_F(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) 
             EXPECT_LT(kept.size(), o.x.size());  // something was eliminated
             for (double v : o.x) EXPECT_GE(v, 0.0);
 
-            if (s.family == Family::NonNegative) { EXPECT_EQ(o.gama, 0.0); }
+            if (s.family == Family::NonNegative) {
+                EXPECT_EQ(o.gama, 0.0);
+            }
             // Halvings change the weight between passes; these solvers keep
             // GAMA on these data (with the offset the residuals have mean 0).
-            if (s.noiseScaled) { ASSERT_EQ(o.gama, c.gama); }
+            if (s.noiseScaled) {
+                ASSERT_EQ(o.gama, c.gama);
+            }
             const std::vector<double> ref = ReferenceModel(s, p.a, p.y, o.gama, kept);
             const std::vector<double> got = Solution(o, p.a, s.Offset());
             ASSERT_EQ(got.size(), ref.size());
@@ -243,10 +246,8 @@ TEST_F(Solvers, DiagonalKernelGivesNnlsTheClippedQuotients) {
     EXPECT_EQ(o.ierr, 0);
     for (std::size_t j = 0; j < d.size(); ++j) {
         const double expected = std::max(0.0, y[j] / d[j]);
-        if (expected == 0.0)
-            EXPECT_EQ(o.x[j], 0.0) << j;
-        else
-            EXPECT_NEAR(o.x[j], expected, 1e-14 * expected) << j;
+        if (expected == 0.0) EXPECT_EQ(o.x[j], 0.0) << j;
+        else EXPECT_NEAR(o.x[j], expected, 1e-14 * expected) << j;
     }
 }
 
@@ -266,7 +267,9 @@ TEST_F(Solvers, ResultsDoNotChangeWhenKernelAndDataAreRescaled) {
         ASSERT_EQ(q.ierr, 0);
         EXPECT_EQ(NonZero(q.x), NonZero(o.x));
         for (std::size_t j = 0; j < o.x.size(); ++j) EXPECT_NEAR(q.x[j], o.x[j], 1e-9 * MaxAbs(o.x)) << j;
-        if (s.Offset()) { EXPECT_NEAR(q.d / c, o.d, 1e-9 * std::fabs(o.d)); }
+        if (s.Offset()) {
+            EXPECT_NEAR(q.d / c, o.d, 1e-9 * std::fabs(o.d));
+        }
         EXPECT_NEAR(q.gama / (c * c), o.gama, 1e-12 * o.gama);
     }
 }
@@ -288,7 +291,8 @@ TEST_F(Solvers, FailingChiSquareHalvesGamaThreeTimes) {
         const SolverCase& s = kSolvers[c.solver];
         SCOPED_TRACE(s.name);
         Matrix a(4, static_cast<int>(c.columns.size()));
-        for (std::size_t j = 0; j < c.columns.size(); ++j) std::copy(c.columns[j].begin(), c.columns[j].end(), &a.data[4 * j]);
+        for (std::size_t j = 0; j < c.columns.size(); ++j)
+            std::copy(c.columns[j].begin(), c.columns[j].end(), &a.data[4 * j]);
         const Outcome o = Solve(s, a, c.y, 1.0);
         EXPECT_EQ(o.gama, 0.125);
         std::vector<int> all(static_cast<std::size_t>(a.cols));
@@ -312,7 +316,9 @@ TEST_F(Solvers, LastAmplitudeRemovedGivesZeroModelAndTheMeanAsOffset) {
         const Outcome o = Solve(s, a, y, 0.5);
         EXPECT_EQ(o.ierr, 0);
         EXPECT_EQ(o.x[0], 0.0);
-        if (s.Offset()) { EXPECT_DOUBLE_EQ(o.d, (y[0] + y[1] + y[2] + y[3] + y[4]) / 5.0); }
+        if (s.Offset()) {
+            EXPECT_DOUBLE_EQ(o.d, (y[0] + y[1] + y[2] + y[3] + y[4]) / 5.0);
+        }
     }
 }
 
@@ -356,14 +362,10 @@ TEST_F(SolverFailures, RefusedCallsSetTheStatusAndLeaveEverything) {
         double value;                 // the non-finite value
     };
     const Case cases[] = {
-        {"no data", 0, 3, 0, 0, 0, 0.0},
-        {"no unknowns", 3, 0, 0, 0, 0, 0.0},
-        {"negative count", -2, 3, 0, 0, 0, 0.0},
-        {"U not addressable", 50000, 3, 0, 0, 0, 0.0},
-        {"kernel with NaN", 4, 3, 2, 2, 0, NAN},
-        {"kernel with Inf", 4, 3, 4, 3, 0, INFINITY},
-        {"first datum NaN", 4, 3, 0, 0, 1, NAN},
-        {"datum with -Inf", 4, 3, 0, 0, 3, -INFINITY},
+        {"no data", 0, 3, 0, 0, 0, 0.0},         {"no unknowns", 3, 0, 0, 0, 0, 0.0},
+        {"negative count", -2, 3, 0, 0, 0, 0.0}, {"U not addressable", 50000, 3, 0, 0, 0, 0.0},
+        {"kernel with NaN", 4, 3, 2, 2, 0, NAN}, {"kernel with Inf", 4, 3, 4, 3, 0, INFINITY},
+        {"first datum NaN", 4, 3, 0, 0, 1, NAN}, {"datum with -Inf", 4, 3, 0, 0, 3, -INFINITY},
     };
     for (const Case& c : cases) {
         for (const SolverCase& s : kSolvers) {
@@ -405,7 +407,9 @@ TEST_F(SolverFailures, GamaThatIsNotANumberFailsAndInfiniteDampingGivesTheZeroMo
         const Outcome infinite = Solve(s, p.a, p.y, INFINITY);
         EXPECT_EQ(infinite.ierr, 0);
         EXPECT_EQ(infinite.x, std::vector<double>(5, 0.0));
-        if (s.Offset()) { EXPECT_EQ(infinite.d, 0.0); }
+        if (s.Offset()) {
+            EXPECT_EQ(infinite.d, 0.0);
+        }
     }
 }
 
@@ -454,7 +458,9 @@ TEST_F(SolverFailures, EveryFailedAllocationFailsTheCallWithTheCallersModelKept)
             ++failures;
             EXPECT_TRUE(o.ierr == s.allocationFailure || o.ierr == s.decompositionFailure) << nth;
             // The decomposition's own storage: its console line, and its status.
-            if (!console.empty()) { EXPECT_EQ(console, "CAN NOT ALLOCATE MEMORY\n") << nth; }
+            if (!console.empty()) {
+                EXPECT_EQ(console, "CAN NOT ALLOCATE MEMORY\n") << nth;
+            }
             EXPECT_EQ(o.x, std::vector<double>(5, kSentinel)) << nth;
             EXPECT_EQ(o.d, kSentinel) << nth;
         }

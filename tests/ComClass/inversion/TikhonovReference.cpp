@@ -75,7 +75,8 @@ double SquaredResidual(const Matrix& a, const std::vector<double>& x, const std:
     column.data = x;
     const Matrix ax = Product(a, column);
     double sum = 0.0;
-    for (int i = 0; i < a.rows; ++i) sum += std::pow(y[static_cast<std::size_t>(i)] - ax.data[static_cast<std::size_t>(i)], 2);
+    for (int i = 0; i < a.rows; ++i)
+        sum += std::pow(y[static_cast<std::size_t>(i)] - ax.data[static_cast<std::size_t>(i)], 2);
     return sum;
 }
 

@@ -19,8 +19,8 @@ TEST(GetA, IsTheExponentialKernelColumnMajor) {
     GET_A(a, t, t2, &ndata, &nt2);
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 2; ++j) EXPECT_EQ(a[(i - 1) + (j - 1) * 3], std::exp(-t[i - 1] / t2[j - 1]));
-    EXPECT_EQ(a[0], 1.0);                  // t = 0: no decay yet
-    EXPECT_EQ(a[1], std::exp(-1.0));       // one relaxation time
+    EXPECT_EQ(a[0], 1.0);             // t = 0: no decay yet
+    EXPECT_EQ(a[1], std::exp(-1.0));  // one relaxation time
 }
 
 TEST(GetA, WritesNothingWithoutDataOrUnknowns) {

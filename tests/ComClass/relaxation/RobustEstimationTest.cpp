@@ -145,7 +145,8 @@ RmeReference ReferenceRme(const std::vector<float>& t, const std::vector<float>&
     const int m = static_cast<int>(t.size()), n = static_cast<int>(t2.size());
     zelt_test::Matrix a(m, n);
     for (int i = 1; i <= m; ++i)
-        for (int j = 1; j <= n; ++j) a(i, j) = std::exp(-(static_cast<double>(t[i - 1]) / static_cast<double>(t2[j - 1])));
+        for (int j = 1; j <= n; ++j)
+            a(i, j) = std::exp(-(static_cast<double>(t[i - 1]) / static_cast<double>(t2[j - 1])));
 
     // The pseudo-inverse over the singular values above 1e-7 of the largest.
     zelt_test::Matrix work = a, u(m, m), vt(n, n);
@@ -155,12 +156,14 @@ RmeReference ReferenceRme(const std::vector<float>& t, const std::vector<float>&
     dgesvd_("A", "A", &m, &n, work.Data(), &m, s.data(), u.Data(), &m, vt.Data(), &n, &query, &lwork, &info, 1, 1);
     lwork = static_cast<int>(query);
     std::vector<double> space(static_cast<std::size_t>(lwork));
-    dgesvd_("A", "A", &m, &n, work.Data(), &m, s.data(), u.Data(), &m, vt.Data(), &n, space.data(), &lwork, &info, 1, 1);
+    dgesvd_("A", "A", &m, &n, work.Data(), &m, s.data(), u.Data(), &m, vt.Data(), &n, space.data(), &lwork, &info, 1,
+            1);
     EXPECT_EQ(info, 0);
     zelt_test::Matrix pinv(n, m);
     for (std::size_t k = 0; k < s.size() && s[k] > 1e-7 * s[0]; ++k)
         for (int i = 1; i <= n; ++i)
-            for (int j = 1; j <= m; ++j) pinv(i, j) += vt(static_cast<int>(k) + 1, i) / s[k] * u(j, static_cast<int>(k) + 1);
+            for (int j = 1; j <= m; ++j)
+                pinv(i, j) += vt(static_cast<int>(k) + 1, i) / s[k] * u(j, static_cast<int>(k) + 1);
 
     std::vector<double> pseudo(y.begin(), y.end()), ycal(static_cast<std::size_t>(m)), r(ycal.size());
     // One pass: the least-squares fit of the pseudo-data, its residuals and
@@ -168,7 +171,8 @@ RmeReference ReferenceRme(const std::vector<float>& t, const std::vector<float>&
     const auto fit = [&] {
         std::vector<double> x(static_cast<std::size_t>(n), 0.0);
         for (int i = 1; i <= n; ++i)
-            for (int j = 1; j <= m; ++j) x[static_cast<std::size_t>(i - 1)] += pinv(i, j) * pseudo[static_cast<std::size_t>(j - 1)];
+            for (int j = 1; j <= m; ++j)
+                x[static_cast<std::size_t>(i - 1)] += pinv(i, j) * pseudo[static_cast<std::size_t>(j - 1)];
         double mean = 0.0;
         for (int i = 1; i <= m; ++i) {
             double sum = 0.0;

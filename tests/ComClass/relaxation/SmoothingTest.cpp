@@ -64,7 +64,7 @@ TEST(Smoothing, WindowsAreCentredAndCutAtTheEnd) {
         int sample, first, last;
     };
     const Case cases[] = {
-        {1, 1, 1},       {15, 15, 15},    {16, 15, 17},   {47, 45, 49}, {48, 45, 51},
+        {1, 1, 1},       {15, 15, 15},    {16, 15, 17},    {47, 45, 49},    {48, 45, 51},
         {472, 444, 500}, {480, 460, 500}, {496, 492, 500}, {500, 500, 500},
     };
     for (const Case& c : cases)
@@ -75,8 +75,8 @@ TEST(Smoothing, DecimationKeepsTheFirstSamplesThenThinsBlockByBlock) {
     struct Case {
         int ndata, nout, lastSample;
     };
-    const Case cases[] = {{0, 0, 0},     {1, 1, 1},      {15, 15, 15},    {16, 16, 16},
-                          {31, 21, 31},  {100, 33, 96},  {128, 37, 128},  {500, 60, 496}};
+    const Case cases[] = {{0, 0, 0},    {1, 1, 1},     {15, 15, 15},   {16, 16, 16},
+                          {31, 21, 31}, {100, 33, 96}, {128, 37, 128}, {500, 60, 496}};
     for (const Case& c : cases) {
         const Record r(c.ndata, Square);
         Output kept(c.ndata + 1), full(c.ndata + 1);

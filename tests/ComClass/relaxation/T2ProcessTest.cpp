@@ -156,9 +156,12 @@ TEST_F(T2ProcessTest, FailuresLeaveTheModelAsPassedAndWriteNoFile) {
         const std::vector<float>* grid;
     };
     const Case cases[] = {
-        {"method -1", -1, &plain, &t2},       {"method 4", 4, &plain, &t2},
-        {"method 7", 7, &plain, &t2},         {"no samples", 0, &empty, &t2},
-        {"no grid", 0, &plain, &noGrid},      {"solver failure, minimum length", 1, &zeroFirst, &t2},
+        {"method -1", -1, &plain, &t2},
+        {"method 4", 4, &plain, &t2},
+        {"method 7", 7, &plain, &t2},
+        {"no samples", 0, &empty, &t2},
+        {"no grid", 0, &plain, &noGrid},
+        {"solver failure, minimum length", 1, &zeroFirst, &t2},
         {"solver failure, flattest", 2, &zeroFirst, &t2},
         {"NaN sample", 0, &nanSample, &t2},
         {"NaN sample, smoothest", 3, &nanSample, &t2},

@@ -101,7 +101,8 @@ TEST_F(T2Recovery, NoiseFreeDecaysAreRecoveredByEveryMethod) {
         EXPECT_LT(zelt_test::KktViolation(a, y, optimum.x), 1e-10) << record.name;
         std::vector<double> truth(t2.size(), 0.0);
         for (const Component& c : record.components) truth[c.point] = c.amplitude;
-        for (std::size_t j = 0; j < t2.size(); ++j) EXPECT_NEAR(optimum.x[j], truth[j], 1e-4) << record.name << " " << j;
+        for (std::size_t j = 0; j < t2.size(); ++j)
+            EXPECT_NEAR(optimum.x[j], truth[j], 1e-4) << record.name << " " << j;
         EXPECT_LT(optimum.residual, 1e-10) << record.name;
 
         for (const Method& m : methods) {

@@ -38,7 +38,8 @@ protected:
         file.precision(9);
         for (int i = 0; i < n; ++i) {
             file << decay.t[i];
-            for (int column = 1; column <= 6; ++column) file << ' ' << (column == 3 ? 1.0f : 0.1f * column) * decay.y[i];
+            for (int column = 1; column <= 6; ++column)
+                file << ' ' << (column == 3 ? 1.0f : 0.1f * column) * decay.y[i];
             file << '\n';
         }
         return decay;
@@ -115,7 +116,7 @@ TEST_F(LsSvdTest, ABadSignalNumberEndsTheProgram) {
         const char* message;
     };
     const Case cases[] = {
-        {"abc\n", "\"abc\" is not one"}, {"2.5\n", "\"2.5\" is not one"}, {"0\n", "0 selects no signal column"},
+        {"abc\n", "\"abc\" is not one"},       {"2.5\n", "\"2.5\" is not one"}, {"0\n", "0 selects no signal column"},
         {"7\n", "7 selects no signal column"}, {"", "no input was given"},
     };
     for (const Case& c : cases) {

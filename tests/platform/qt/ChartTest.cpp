@@ -1,7 +1,7 @@
 #include "platform/qt/Chart.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 namespace {
 

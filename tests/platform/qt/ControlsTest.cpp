@@ -3,11 +3,11 @@
 #include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(ControlsTest, UpDownStepsFromTheEditTextWithinItsRange) {
     EXPECT_EQ(edit->text(), "20");
 
     struct Case {
-        const char* text;   // typed before the arrow is pressed
+        const char* text;  // typed before the arrow is pressed
         int delta;
         int position;
     };

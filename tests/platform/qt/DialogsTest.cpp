@@ -4,12 +4,12 @@
 #include "platform/qt/TestDriver.h"
 #include "support/TempDirTest.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -67,8 +67,7 @@ TEST(DialogsTest, ExceptionBoxEndsTheMessageWithAFullStop) {
 TEST(DialogsTest, OldFiltersBecomeQtNameFilters) {
     EXPECT_EQ(platform::NameFilters("VES Files(*.ves)|*.ves"), QStringList{"VES Files(*.ves)"});
     EXPECT_EQ(platform::NameFilters("text file format(*.txt)|*.txt"), QStringList{"text file format(*.txt)"});
-    EXPECT_EQ(platform::NameFilters("Models|*.mod;*.MOD|All|*.*"),
-              (QStringList{"Models (*.mod *.MOD)", "All (*.*)"}));
+    EXPECT_EQ(platform::NameFilters("Models|*.mod;*.MOD|All|*.*"), (QStringList{"Models (*.mod *.MOD)", "All (*.*)"}));
     EXPECT_TRUE(platform::NameFilters("").isEmpty());
 }
 

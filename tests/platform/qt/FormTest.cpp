@@ -5,10 +5,10 @@
 #include "platform/qt/StringGrid.h"
 #include "platform/qt/TestDriver.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -102,7 +102,9 @@ TEST(FormTest, BoxIsCheckedBeforeTheDefaultButtonClosesTheDialog) {
              platform::PressKey(f.Box, Qt::Key_Return);
              EXPECT_EQ(f.ModalResult(), platform::mrOk);
          },
-         platform::mrOk, {"exit 5", "ok"}, {}},
+         platform::mrOk,
+         {"exit 5", "ok"},
+         {}},
         {"no number, Enter: refused; Enter again closes",
          [](CheckedForm& f) {
              platform::Type(f.Box, "abc");
@@ -111,27 +113,35 @@ TEST(FormTest, BoxIsCheckedBeforeTheDefaultButtonClosesTheDialog) {
              EXPECT_EQ(f.Box->text(), "3");
              platform::PressKey(f.Box, Qt::Key_Return);
          },
-         platform::mrOk, {"exit abc", "exit 3", "ok"}, {"Invalid!"}},
+         platform::mrOk,
+         {"exit abc", "exit 3", "ok"},
+         {"Invalid!"}},
         {"no number, OK pressed",
          [](CheckedForm& f) {
              platform::Type(f.Box, "x");
              platform::Press(f.Ok);
              EXPECT_EQ(f.ModalResult(), platform::mrNone);
          },
-         platform::mrCancel, {"exit x"}, {"Invalid!"}},
+         platform::mrCancel,
+         {"exit x"},
+         {"Invalid!"}},
         {"box left before the press: checked once",
          [](CheckedForm& f) {
              platform::Type(f.Box, "7");
              platform::Enter(f.Ok);
              platform::Press(f.Ok);
          },
-         platform::mrOk, {"exit 7", "ok"}, {}},
+         platform::mrOk,
+         {"exit 7", "ok"},
+         {}},
         {"a check that raises refuses too",
          [](CheckedForm& f) {
              platform::Type(f.Other, "many");
              platform::PressKey(f.Other, Qt::Key_Enter);
          },
-         platform::mrCancel, {}, {"'many' is not a valid integer value."}},
+         platform::mrCancel,
+         {},
+         {"'many' is not a valid integer value."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,22 +187,31 @@ TEST(FormTest, DriverPressesButtonsInsteadOfAModalLoop) {
         QStringList log;
     };
     const Case cases[] = {
-        {"ok", [](SampleForm& f) { EXPECT_TRUE(platform::Press(f.OkButton)); }, platform::mrOk,
+        {"ok",
+         [](SampleForm& f) { EXPECT_TRUE(platform::Press(f.OkButton)); },
+         platform::mrOk,
          {"create", "show", "close"}},
-        {"cancel", [](SampleForm& f) { platform::Press(f.CancelButton); }, platform::mrCancel,
+        {"cancel",
+         [](SampleForm& f) { platform::Press(f.CancelButton); },
+         platform::mrCancel,
          {"create", "show", "close"}},
         // A handler that finds the input wrong leaves the form open; closing it
         // with the close box then gives Cancel.
-        {"handler refuses", [](SampleForm& f) { platform::Press(f.Check); }, platform::mrCancel,
+        {"handler refuses",
+         [](SampleForm& f) { platform::Press(f.Check); },
+         platform::mrCancel,
          {"create", "show", "check", "close"}},
         {"handler accepts",
          [](SampleForm& f) {
              f.accept = true;
              platform::Press(f.Check);
          },
-         platform::mrOk, {"create", "show", "check", "close"}},
+         platform::mrOk,
+         {"create", "show", "check", "close"}},
         // A hidden button cannot be pressed.
-        {"hidden", [](SampleForm& f) { EXPECT_FALSE(platform::Press(f.Hidden)); }, platform::mrCancel,
+        {"hidden",
+         [](SampleForm& f) { EXPECT_FALSE(platform::Press(f.Hidden)); },
+         platform::mrCancel,
          {"create", "show", "close"}},
     };
     for (const Case& c : cases) {

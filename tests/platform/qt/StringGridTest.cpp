@@ -2,11 +2,11 @@
 
 #include "platform/core/Conversions.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
-#include <gtest/gtest.h>
 
 namespace {
 
