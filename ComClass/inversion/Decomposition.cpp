@@ -429,15 +429,22 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
         }
     }
 
-    // The singular values of a scaled matrix are scaled back; values beyond
-    // the double range are a failure, never infinite values under L = 0.
+    // The singular values of a scaled matrix are scaled back. Values beyond
+    // the double range are a failure, never infinite values under L = 0; so is
+    // a largest value so deep in the subnormal range that the spacing of
+    // subnormal numbers exceeds the tolerance relative to it: it would keep
+    // fewer digits than the decomposition promises (smaller values beside it
+    // are negligible whatever digits they keep).
     if (exponent != 0) {
         bool representable = true;
+        double largest = 0.0;
         for (int j = 1; j <= ncu; ++j) {
             S(j) = std::ldexp(S(j), exponent);
             E(j) = std::ldexp(E(j), exponent);
             representable = representable && std::isfinite(S(j)) && std::isfinite(E(j));
+            largest = std::max(largest, std::fabs(S(j)));
         }
+        if (largest > 0.0 && largest * std::fabs(eps) < std::numeric_limits<double>::denorm_min()) representable = false;
         if (!representable) status = std::max(status, kFailedStatus);
     }
 

@@ -292,6 +292,14 @@ TEST(Svd, ExtremeFiniteMatricesDecomposeOrFail) {
     EXPECT_EQ(d.status, kFailedStatus);
     d = DecomposeThroughGetUav(Matrix(2, 2, std::numeric_limits<double>::max()));
     EXPECT_EQ(d.status, kFailedStatus);
+
+    // Deep in the subnormal range the singular value √(198² + 141²) times the
+    // smallest subnormal cannot be held to the tolerance: a failure, not
+    // three digits under L = 0.
+    Matrix deep(6, 1);
+    deep(1, 1) = -198 * std::numeric_limits<double>::denorm_min();
+    deep(2, 1) = 141 * std::numeric_limits<double>::denorm_min();
+    EXPECT_EQ(DecomposeThroughGetUav(deep).status, kFailedStatus);
 }
 
 // Beside an entry near the double maximum the others fall, once the matrix is
