@@ -646,42 +646,39 @@ TEST_F(Inversion1DTest, IdentityConstraintOnTheDefaultSoundingDecomposesEveryTri
 }
 
 TEST_F(Inversion1DTest, SweepBracketsTheChosenFactorWhateverTheSignal) {
-    // Every iteration's choice lies inside the 49 factors, with a misfit below
-    // that of both ends of the sweep: on the default sounding with each
-    // constraint, and with the identity also on 100 times less and 100 times
-    // more water (a water content of 30, which the clamp at 1 keeps from being
-    // fitted). Far from the data, a difference constraint's smoothest models
-    // (constant or linear with depth) fit best and the misfit levels off
-    // towards the largest factors: there is no end to bracket, so those runs
-    // are not part of this check.
-    struct Case {
-        int type;
-        double waterFactor;
-    };
-    const Case cases[] = {{zelt::kSecondDifference, 1.0},
-                          {zelt::kFirstDifference, 1.0},
-                          {zelt::kIdentity, 1.0},
-                          {zelt::kIdentity, 0.01},
-                          {zelt::kIdentity, 100.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + ", water × " + std::to_string(c.waterFactor));
-        auto driver = DefaultSoundingDriver(c.waterFactor);
-        driver->Occam(c.type);
-        ASSERT_TRUE(driver->Succeeded()) << driver->MessageText();
-        const auto table = AlfaTable(ReadLines("alfa.txt"));
-        ASSERT_EQ(table.size(), 50u * std::min(driver->iteration, 5));
-        for (std::size_t at = 0; at < table.size(); at += 50) {
-            const auto trial = [&](int t) { return table[at + 1 + t]; };
-            int chosen = -1;
-            for (int t = 0; t < 49; ++t) {
-                if (trial(t).alpha == table[at].alpha) chosen = t;
+    // In every iteration the sweep reaches its least misfit inside the 49
+    // factors, not first at the largest one, and the smallest fits worse: with each
+    // constraint, on the default sounding and on the same sounding with 100
+    // times less and 100 times more water (a water content of 30, which the
+    // clamp at 1 keeps from being fitted). Far from the data a difference
+    // constraint's smoothest model (constant or linear with depth) can fit best
+    // of all: the misfit then levels off on a plateau that begins well inside
+    // the sweep, and which trial of the plateau comes out least is a matter of
+    // single-precision rounding. "Equal" is therefore to the 4 digits
+    // "alfa.txt" holds.
+    constexpr double kDigits = 1e-3;
+    for (int type : {zelt::kSecondDifference, zelt::kFirstDifference, zelt::kIdentity}) {
+        for (double waterFactor : {1.0, 0.01, 100.0}) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", water × " + std::to_string(waterFactor));
+            auto driver = DefaultSoundingDriver(waterFactor);
+            driver->Occam(type);
+            ASSERT_TRUE(driver->Succeeded()) << driver->MessageText();
+            const auto table = AlfaTable(ReadLines("alfa.txt"));
+            ASSERT_EQ(table.size(), 50u * std::min(driver->iteration, 5));
+            for (std::size_t at = 0; at < table.size(); at += 50) {
+                SCOPED_TRACE("iteration " + std::to_string(table[at].index));
+                const auto misfit = [&](int t) { return table[at + 1 + t].misfit; };
+                double least = misfit(0);
+                for (int t = 1; t < 49; ++t) least = std::min(least, misfit(t));
+                EXPECT_EQ(table[at].misfit, least);  // the choice is a trial of least misfit
+                int firstLeast = -1;
+                for (int t = 0; t < 49 && firstLeast < 0; ++t) {
+                    if (misfit(t) <= least * (1 + kDigits)) firstLeast = t;
+                }
+                EXPECT_GT(firstLeast, 0);
+                EXPECT_LT(firstLeast, 48);
+                EXPECT_GT(misfit(0), least * (1 + kDigits));
             }
-            SCOPED_TRACE("iteration " + std::to_string(table[at].index));
-            ASSERT_GE(chosen, 0);
-            EXPECT_GT(chosen, 0);
-            EXPECT_LT(chosen, 48);
-            EXPECT_LT(trial(chosen).misfit, trial(0).misfit);
-            EXPECT_LT(trial(chosen).misfit, trial(48).misfit);
         }
     }
 }
