@@ -3,7 +3,7 @@
 # them all. Most run a whole inversion or kernel on the default sounding.
 set(ZELT_SLOW_TESTS
   # app_tests
-  InverseCommandsTest.FreeSpaceRunsEveryMethodOnTheDefaultSounding
+  InverseCommandsTest.FreeSpaceRunsEveryMethod
   InverseCommandsTest.FreeSpaceNoiseHasTheRequestedSignalToNoiseRatio
   InverseCommandsTest.FreeSpaceSetsTheNoiseLevelFromItsDialog
   InverseCommandsTest.LibraryOccamFitsNoiseFreeDataInBothModes

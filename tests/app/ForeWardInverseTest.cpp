@@ -135,11 +135,11 @@ protected:
 
 // ---- Free-space inversion -------------------------------------------------------
 
-// Each of the six methods runs on the default sounding. The four solvers draw
+// Each of the six methods runs on a computed sounding. The four solvers draw
 // their fitted amplitudes beside the model's curve; the two L-curve scans hand
 // back no model, so nothing is drawn for them and the message names their table.
-TEST_F(InverseCommandsTest, FreeSpaceRunsEveryMethodOnTheDefaultSounding) {
-    window->CalculateE0->trigger();
+TEST_F(InverseCommandsTest, FreeSpaceRunsEveryMethod) {
+    UseSyntheticSounding(10);
     const zelt::SoundingSetup computed = Sounding();
     const std::vector<double> curve = Ys(window->Series1);
     struct Case {
