@@ -17,33 +17,25 @@ constexpr double kNoPlainSolution = -1.0;
 KeptCounts minLenKept;
 KeptCounts nnlsKept;
 
-const SolverSwitches kSimpleWithoutD{false,          PassSolution::Tikhonov,  1,
-                                     kPlainFloor,    WeightRule::NoiseScaled, kSolverFailure,
-                                     kSolverFailure, SolverOutput::None,      nullptr};
-const SolverSwitches kSmoothWithoutD{
-    false,          PassSolution::Tikhonov,    2,      kNoPlainSolution, WeightRule::Fixed, kSolverFailure,
-    kSolverFailure, SolverOutput::SmoothDumps, nullptr};
-const SolverSwitches kSimpleWithD{
-    true,           PassSolution::Tikhonov, 1,      kPlainFloorWithOffset, WeightRule::NoiseScaled, kSolverFailure,
-    kSolverFailure, SolverOutput::None,     nullptr};
-const SolverSwitches kSmoothWithD{
-    true,           PassSolution::Tikhonov, 2,      kPlainFloorWithOffset, WeightRule::NoiseScaled, kSolverFailure,
-    kSolverFailure, SolverOutput::None,     nullptr};
-const SolverSwitches kMinLenWithoutD{false,
-                                     PassSolution::Damped,
-                                     0,
-                                     kPlainFloor,
-                                     WeightRule::NoiseScaled,
-                                     kMinLenAllocationFailure,
-                                     kMinLenDecompositionFailure,
-                                     SolverOutput::MinimumLengthLog,
-                                     &minLenKept};
-const SolverSwitches kMinLenWithD{
-    true,           PassSolution::Damped, 0,      kPlainFloorWithOffset, WeightRule::NoiseScaled, kSolverFailure,
-    kSolverFailure, SolverOutput::None,   nullptr};
-const SolverSwitches kNnls{
-    false,          PassSolution::Undamped,       0,        kNoPlainSolution, WeightRule::Zero, kSolverFailure,
-    kSolverFailure, SolverOutput::NonNegativeLog, &nnlsKept};
+// clang-format off
+// One row per solver: offset, pass solution, difference order, plain-solution
+// threshold, weight rule, allocation and decomposition statuses, log, counts.
+const SolverSwitches kSimpleWithoutD{false, PassSolution::Tikhonov, 1, kPlainFloor, WeightRule::NoiseScaled,
+                                     kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
+const SolverSwitches kSmoothWithoutD{false, PassSolution::Tikhonov, 2, kNoPlainSolution, WeightRule::Fixed,
+                                     kSolverFailure, kSolverFailure, SolverOutput::SmoothDumps, nullptr};
+const SolverSwitches kSimpleWithD{true, PassSolution::Tikhonov, 1, kPlainFloorWithOffset, WeightRule::NoiseScaled,
+                                  kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
+const SolverSwitches kSmoothWithD{true, PassSolution::Tikhonov, 2, kPlainFloorWithOffset, WeightRule::NoiseScaled,
+                                  kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
+const SolverSwitches kMinLenWithoutD{false, PassSolution::Damped, 0, kPlainFloor, WeightRule::NoiseScaled,
+                                     kMinLenAllocationFailure, kMinLenDecompositionFailure,
+                                     SolverOutput::MinimumLengthLog, &minLenKept};
+const SolverSwitches kMinLenWithD{true, PassSolution::Damped, 0, kPlainFloorWithOffset, WeightRule::NoiseScaled,
+                                  kSolverFailure, kSolverFailure, SolverOutput::None, nullptr};
+const SolverSwitches kNnls{false, PassSolution::Undamped, 0, kNoPlainSolution, WeightRule::Zero,
+                           kSolverFailure, kSolverFailure, SolverOutput::NonNegativeLog, &nnlsKept};
+// clang-format on
 
 void Solve(const SolverSwitches& switches, const double* A, double* X, double* D, const double* Y,
            const std::int32_t* NDATA, const std::int32_t* NUNK, const double* T2, double* GAMA, std::int32_t* IERR) {

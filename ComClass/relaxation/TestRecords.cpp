@@ -24,14 +24,22 @@ void ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& readSample)
     while (ndata < capacity && readSample(input, ndata)) ++ndata;
 }
 
+// clang-format off
 constexpr std::string_view kDataFileNotice[] = {
-    "|---------------------------------------------------|", "|                                                   |",
-    "|               Notice in Data File                 |", "|                    *   *   *                      |",
-    "|                                                   |", "|    Data File Format:                              |",
-    "|                                                   |", "|                 t(ms)     FID(p.u.)               |",
-    "|                                                   |", "|    Is your file format correct?                   |",
-    "|                                                   |", "|---------------------------------------------------|",
+    "|---------------------------------------------------|",
+    "|                                                   |",
+    "|               Notice in Data File                 |",
+    "|                    *   *   *                      |",
+    "|                                                   |",
+    "|    Data File Format:                              |",
+    "|                                                   |",
+    "|                 t(ms)     FID(p.u.)               |",
+    "|                                                   |",
+    "|    Is your file format correct?                   |",
+    "|                                                   |",
+    "|---------------------------------------------------|",
 };
+// clang-format on
 
 }  // namespace
 

@@ -54,11 +54,15 @@ TEST_F(InversionFilesTest, WaterProfileSumsTopsInSinglePrecision) {
 // Rows follow ascending pulse moment, each with its own moment beside its own
 // amplitudes, whatever order the pulses come in; equal moments keep their order.
 TEST_F(InversionFilesTest, FitComparisonPairsEachPulseWithItsOwnMoment) {
+    // clang-format off
     const std::vector<std::string> expected = {
-        "Q(A.ms)        Eo_OBS/nV        Eo_TH/nV",    "       120.0      1.000e+01       1.100e+01",
-        "       300.0      2.000e+01       2.200e+01", "       300.0      2.500e+01       2.600e+01",
+        "Q(A.ms)        Eo_OBS/nV        Eo_TH/nV",
+        "       120.0      1.000e+01       1.100e+01",
+        "       300.0      2.000e+01       2.200e+01",
+        "       300.0      2.500e+01       2.600e+01",
         "      7920.0      3.000e+02       2.990e+02",
     };
+    // clang-format on
     const std::vector<zelt::FitPoint> ascending = {{120, 10, 11}, {300, 20, 22}, {300, 25, 26}, {7920, 300, 299}};
     const std::vector<zelt::FitPoint> descending = {{7920, 300, 299}, {300, 20, 22}, {300, 25, 26}, {120, 10, 11}};
     for (const auto& points : {ascending, descending}) {
