@@ -444,7 +444,8 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
             representable = representable && std::isfinite(S(j)) && std::isfinite(E(j));
             largest = std::max(largest, std::fabs(S(j)));
         }
-        if (largest > 0.0 && largest * std::fabs(eps) < std::numeric_limits<double>::denorm_min()) representable = false;
+        if (largest > 0.0 && largest * std::fabs(eps) < std::numeric_limits<double>::denorm_min())
+            representable = false;
         if (!representable) status = std::max(status, kFailedStatus);
     }
 
@@ -546,7 +547,7 @@ bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std
 
 void CheckSvd(double* a, std::int32_t m, std::int32_t n) {
     if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return;
-    if (!LargestFinite(a, Elements(m, n))) {
+    if (!AllFinite(a, Elements(m, n))) {
         ConsoleLine("CHECK_SVD: the matrix holds a value that is not a finite number; nothing is decomposed");
         return;
     }

@@ -193,8 +193,8 @@ ZELT_EXPORT void GET_RESIDUAL(const double* YOBS, const double* A, const double*
         if (!std::isfinite(sigma) || !zelt::AllFinite(ycal.data(), ycal.size()) ||
             !zelt::AllFinite(dely.data(), dely.size()))
             return;
-        WriteFinite(ycal, YCAL);
-        WriteFinite(dely, DELY);
+        std::copy(ycal.begin(), ycal.end(), YCAL);
+        std::copy(dely.begin(), dely.end(), DELY);
         *SIGMA = sigma;
     });
 }
