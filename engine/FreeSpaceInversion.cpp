@@ -43,17 +43,16 @@ std::string ResultFileName(double gama) {
 
 // The free-space system of one solve: A column-major for the library, F its
 // single-precision copy row by row (for the fitted amplitudes and "A.TXT"),
-// the data Y, the labels, the solution X and the water it stands for.
+// the data Y, the labels and the solution X.
 struct FreeSpaceSystem {
     FreeSpaceSystem(int count, int nZ, const double* data)
         : A(static_cast<std::size_t>(count) * nZ), X(nZ, 0.0), labels(nZ), Y(data, data + count),
-          rows(static_cast<std::size_t>(count) * nZ), F(static_cast<std::size_t>(count) * nZ), water(nZ) {
+          rows(static_cast<std::size_t>(count) * nZ), F(static_cast<std::size_t>(count) * nZ) {
         for (int z = 0; z < nZ; ++z) labels[z] = z;
     }
     std::vector<double> A, X, labels, Y;
     std::vector<double> rows;  // A row by row, for "AT.TXT"
     std::vector<float> F;
-    std::vector<double> water;  // X × kWaterPerFreeSpaceSolution
 };
 
 // The real free-space kernel of the first `count` pulses, ωL·0.1299·B0·K·Δz,
@@ -74,8 +73,8 @@ void FillFreeSpaceSystem(const TZELT& model, int count, FreeSpaceSystem& system)
 }
 
 // The result file named after the returned parameter (the data given, the
-// fit, the water of each cell) and "WC_Free.txt" (the water against depth);
-// false when one of them cannot be written.
+// fit, the model's water in each cell) and "WC_Free.txt" (the water against
+// depth); false when one of them cannot be written.
 bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem& system, const double* fitted,
                            double gama) {
     const int nZ = model.nZ;
@@ -97,15 +96,15 @@ bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem&
         result.Printf("      FROM       TO       WATER\n");
         for (int z = 0; z < nZ; ++z) {
             result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top[z]), static_cast<double>(bottom[z]),
-                          system.water[z]);
+                          model.water[z]);
         }
     }
     DiagnosticFile profile("WC_Free.txt", "w+");
     if (!profile.IsOpen()) return false;
     profile.Printf("     depth        water\n");
     for (int z = 0; z < nZ; ++z) {
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), system.water[z]);
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), system.water[z]);
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), model.water[z]);
+        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), model.water[z]);
     }
     return true;
 }
@@ -173,7 +172,7 @@ TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method,
         for (int z = 0; z < nZ; ++z) fit += system.F[static_cast<std::size_t>(q) * nZ + z] * system.X[z];
         data[q] = fit;
     }
-    for (int z = 0; z < nZ; ++z) water[z] = system.water[z] = system.X[z] * kWaterPerFreeSpaceSolution;
+    for (int z = 0; z < nZ; ++z) water[z] = system.X[z] * kWaterPerFreeSpaceSolution;
     return WriteFreeSpaceResults(*this, count, system, data, gama) ? LibraryOutcome::Solved
                                                                    : LibraryOutcome::FileFailed;
 }
