@@ -31,4 +31,14 @@ void DiagnosticFile::Printf(const char* format, ...) {
     uselocale(previous);
 }
 
+void WriteDepthStaircase(DiagnosticFile& out, const std::vector<double>& dz, int nZ, const double* value) {
+    float top = 0.0f;
+    for (int j = 0; j < nZ; ++j) {
+        const float bottom = static_cast<float>(top + dz[j]);
+        out.Printf("%9.1f  %9.3f\n", static_cast<double>(top), value[j]);
+        out.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom), value[j]);
+        top = bottom;
+    }
+}
+
 }  // namespace zelt

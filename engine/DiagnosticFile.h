@@ -4,6 +4,7 @@
 // A file that cannot be opened is skipped: every write is then a no-op.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zelt {
 
@@ -21,5 +22,10 @@ public:
 private:
     std::FILE* file_;
 };
+
+// A staircase of a value against depth over the first nZ cells of thickness
+// dz: two rows per cell, "%9.1f  %9.3f", at its top and at its bottom, the
+// depths summed from the surface in single precision.
+void WriteDepthStaircase(DiagnosticFile& out, const std::vector<double>& dz, int nZ, const double* value);
 
 }  // namespace zelt

@@ -78,15 +78,6 @@ void FillFreeSpaceSystem(const TZELT& model, int count, FreeSpaceSystem& system)
 bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem& system, const double* fitted,
                            double gama) {
     const int nZ = model.nZ;
-    // Cell tops and bottoms from the surface, summed in single precision.
-    std::vector<float> top(nZ), bottom(nZ);
-    float depth = 0.0f;
-    for (int z = 0; z < nZ; ++z) {
-        top[z] = depth;
-        depth = static_cast<float>(depth + model.dz[z]);
-        bottom[z] = depth;
-    }
-
     const std::string name = ResultFileName(gama);
     if (!name.empty()) {
         DiagnosticFile result(name, "w+");
@@ -94,18 +85,19 @@ bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem&
         result.Printf("     iQ          OBS        y-from-X\n");
         for (int q = 0; q < count; ++q) result.Printf("%d   %15.8e    %15.8e\n", q, system.Y[q], fitted[q]);
         result.Printf("      FROM       TO       WATER\n");
+        // Cell tops and bottoms from the surface, summed in single precision.
+        float top = 0.0f;
         for (int z = 0; z < nZ; ++z) {
-            result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top[z]), static_cast<double>(bottom[z]),
+            const float bottom = static_cast<float>(top + model.dz[z]);
+            result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top), static_cast<double>(bottom),
                           model.water[z]);
+            top = bottom;
         }
     }
     DiagnosticFile profile("WC_Free.txt", "w+");
     if (!profile.IsOpen()) return false;
     profile.Printf("     depth        water\n");
-    for (int z = 0; z < nZ; ++z) {
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(top[z]), model.water[z]);
-        profile.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom[z]), model.water[z]);
-    }
+    WriteDepthStaircase(profile, model.dz, nZ, model.water);
     return true;
 }
 

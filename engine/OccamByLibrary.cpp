@@ -21,18 +21,6 @@ constexpr int kTrials = 20;           // λ = 10^(0.5·t − 32), t = 0..19
 constexpr int kChoosableTrials = 18;  // the choice looks at trials 0..17
 constexpr int kTrialSlots = 100;
 
-// A staircase of water content against depth: two rows per cell, at its top
-// and at its bottom, the depths summed in single precision.
-void WriteProfile(DiagnosticFile& out, const std::vector<double>& dz, int nZ, const double* content) {
-    float top = 0.0f;
-    for (int j = 0; j < nZ; ++j) {
-        const float bottom = static_cast<float>(top + dz[j]);
-        out.Printf("%9.1f  %9.3f\n", static_cast<double>(top), content[j]);
-        out.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom), content[j]);
-        top = bottom;
-    }
-}
-
 // The linear system of one iteration as the library takes it, and the model
 // that its solves give.
 struct LibrarySystem {
@@ -103,7 +91,7 @@ void LogProfile(DiagnosticFile& log, const char* heading, int iteration, double 
     log.Printf("%s", heading);
     log.Printf("%5d    %12.3e\n", iteration, phi);
     log.Printf("water content\n");
-    WriteProfile(log, model.dz, model.nZ, p.data());
+    WriteDepthStaircase(log, model.dz, model.nZ, p.data());
 }
 
 // "WC.txt", the profile of p, and "CompEo.txt", the observed and computed
@@ -111,7 +99,7 @@ void LogProfile(DiagnosticFile& log, const char* heading, int iteration, double 
 void WriteResults(const TZELTOccam& model, const std::vector<double>& p) {
     DiagnosticFile profile("WC.txt", "w+");
     profile.Printf("d    Wc\n");
-    WriteProfile(profile, model.dz, model.nZ, p.data());
+    WriteDepthStaircase(profile, model.dz, model.nZ, p.data());
 
     DiagnosticFile fit("CompEo.txt", "w+");
     fit.Printf("%s\n", "Q    Eo_Obs    Eo_C   delEo/Eo%");
