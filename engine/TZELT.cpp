@@ -3,11 +3,11 @@
 #include "engine/DiagnosticFile.h"
 #include "engine/KernelGeometry.h"
 #include "engine/PhaseRule.h"
+#include "platform/core/Conversions.h"
 #include "platform/core/HostHook.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 
 namespace zelt {
@@ -15,13 +15,6 @@ namespace {
 
 constexpr int kCellsPerWaterLayer = 11;  // a gap cell and ten cells in the layer
 constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
-
-// A depth or radius in a message: six significant digits.
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
 
 }  // namespace
 
@@ -136,8 +129,8 @@ std::string TZELT::FieldError() const {
     for (int i = 0; i < nR; ++i) {
         for (int j = 0; j < nZ; ++j) {
             if (!IsFinite(Hz[i][j]) || !IsFinite(Hr[i][j])) {
-                return "The loop field is not a finite number at a radius of " + Number(rMid[i]) +
-                       " m and a depth of " + Number(zMid[j]) + " m: the model cannot be computed.";
+                return "The loop field is not a finite number at a radius of " + platform::StreamNumber(rMid[i]) +
+                       " m and a depth of " + platform::StreamNumber(zMid[j]) + " m: the model cannot be computed.";
             }
         }
     }

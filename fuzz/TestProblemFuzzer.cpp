@@ -5,7 +5,7 @@
 // finite line per unknown.
 #include "FuzzSupport.h"
 
-#include "ComClass/inversion/FileTest.h"
+#include "ComClass/inversion/TestProblemEntry.h"
 
 #include <filesystem>
 #include <sstream>

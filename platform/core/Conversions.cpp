@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -28,20 +29,27 @@ void StripTrailingZeros(Decimal& d) {
     if (d.digits.empty()) d.exponent = 0;
 }
 
-// 18 significant digits, correctly rounded from the binary value. Every later
-// rounding works on these digits, half away from zero, so an exact tie such as
-// 0.125 to two decimals goes up (0.13) while 1.005, whose binary value lies
-// below the tie, goes down (1.00).
+// The exact decimal value of a finite double. Every double is an integer times
+// a power of two, whose decimal expansion ends: after at most 767 significant
+// digits (the subnormals have the longest). Rounding these digits once, half
+// away from zero, is correct rounding: an exact tie such as 0.125 to two
+// decimals goes up (0.13), while 1.005, whose binary value lies below the tie,
+// goes down (1.00). Rounding a rounded value again would not be: a value just
+// below a tie that first rounded onto it would then go up.
 Decimal ToDecimal(double value) {
+    constexpr int kMaxSignificantDigits = 767;
     Decimal d;
     d.negative = std::signbit(value);
     if (value == 0.0) return d;
-    char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17).ptr;
-    const std::string text(buffer, end);  // d.ddddddddddddddddde±XX
+    char buffer[kMaxSignificantDigits + 16];  // d.ddd...de-XXX
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
+                                   kMaxSignificantDigits - 1)
+                         .ptr;
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     const std::size_t e = text.find('e');
-    d.digits = text.substr(0, 1) + text.substr(2, e - 2);
+    const std::size_t last = text.find_last_not_of('0', e - 1);  // the last non-zero digit, or the point
+    d.digits = std::string(1, text[0]);
+    if (last > 1) d.digits += text.substr(2, last - 1);
     std::size_t signPos = e + 1;
     const bool negativeExponent = text[signPos] == '-';
     if (text[signPos] == '+' || negativeExponent) ++signPos;
@@ -52,8 +60,19 @@ Decimal ToDecimal(double value) {
     return d;
 }
 
+// Whether a decimal lies beyond the largest double in magnitude. The digit
+// strings compare as numbers when their exponents agree: neither has leading
+// or trailing zeros, so a string that is a prefix of the other is the smaller.
+bool BeyondLargestDouble(const Decimal& d) {
+    static const Decimal largest = ToDecimal(std::numeric_limits<double>::max());
+    return d.exponent > largest.exponent || (d.exponent == largest.exponent && d.digits > largest.digits);
+}
+
 // Keeps the first `count` digits, rounding half away from zero; a negative
-// count rounds the value to zero.
+// count rounds the value to zero. The largest doubles would round up beyond
+// the largest double (1.79769313486232E308 at 15 digits), to a text no
+// conversion reads back: they keep the digits rounded towards zero instead,
+// the nearest decimal of that length that is still a finite value.
 void RoundToDigits(Decimal& d, int count) {
     if (count < 0) {
         d.digits.clear();
@@ -64,14 +83,17 @@ void RoundToDigits(Decimal& d, int count) {
     const bool up = d.digits[count] >= '5';
     d.digits.resize(count);
     if (up) {
+        Decimal rounded = d;
         int i = count - 1;
-        while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+        while (i >= 0 && rounded.digits[i] == '9') rounded.digits[i--] = '0';
         if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
-            d.exponent += 1;
+            rounded.digits.insert(rounded.digits.begin(), '1');
+            rounded.exponent += 1;
         } else {
-            ++d.digits[i];
+            ++rounded.digits[i];
         }
+        StripTrailingZeros(rounded);
+        if (!BeyondLargestDouble(rounded)) d = rounded;
     }
     StripTrailingZeros(d);
 }

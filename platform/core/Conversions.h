@@ -15,12 +15,16 @@ public:
 // General format: at most 15 significant digits, no trailing zeros, no point
 // when none is needed; fixed notation for magnitudes from 1e-5 up to 15 digits
 // before the point, scientific otherwise (50, 0.04, 100000, 1.5, 1E-6).
+// The digits are the binary value rounded once, an exact tie away from zero.
+// Every text reads back with StrToFloat: the largest doubles, which would round
+// up beyond the largest double, are rounded towards zero (1.79769313486231E308).
 std::string FloatToStr(double value);
 
 // Pattern formatting: "0" a digit always written, "#" a digit written only when
 // significant, "." the decimal point, "E+00" an exponent with its sign and at
 // least two digits; the value is rounded to the decimals the pattern shows
-// ("##.0" writes 0.5 as ".5"; "0.000E+00", "#0.0E+00", "#0.000", "##0.0").
+// ("##.0" writes 0.5 as ".5"; "0.000E+00", "#0.0E+00", "#0.000", "##0.0"),
+// once from the binary value, as FloatToStr rounds.
 std::string FormatFloat(const std::string& pattern, double value);
 
 // Text to number; surrounding blanks are allowed, anything else raises EConvertError.

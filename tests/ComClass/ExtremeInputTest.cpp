@@ -9,9 +9,9 @@
 // outputs only, a failure with the outputs the contract keeps untouched.
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
-#include "ComClass/inversion/FileTest.h"
 #include "ComClass/inversion/LCurveScan.h"
 #include "ComClass/inversion/Solvers.h"
+#include "ComClass/inversion/TestProblemEntry.h"
 #include "ComClass/relaxation/ConfidenceRange.h"
 #include "ComClass/relaxation/Kernel.h"
 #include "ComClass/relaxation/RobustEstimation.h"
@@ -324,7 +324,7 @@ std::string SolverCase(const std::string& routine, const Extreme& e, const Shape
     return v.Text();
 }
 
-std::string FileTestCase(const Extreme& e) {
+std::string TestProblemEntryCase(const Extreme& e) {
     Verdict v;
     std::vector<double> a = Matrix2();
     MakeExtreme(e.input, a);
@@ -735,7 +735,7 @@ TEST_F(ExtremeInput, EveryRoutineAndTheDriverReturnAndNeverReportANonFiniteSucce
                 check(r, e, " (" + shape.Name() + " kernel)", [r, e, shape] { return SolverCase(r, e, shape, false); });
             check(r, e, " (data)", [r, e] { return SolverCase(r, e, kShapes[0], true); });
         }
-        check("INVIP_VALD", e, "", [e] { return FileTestCase(e); });
+        check("INVIP_VALD", e, "", [e] { return TestProblemEntryCase(e); });
         check("GET_A", e, "", [e] { return GetACase(e); });
         for (const char* r : {"T2_PROCESS_WITHOUTD", "T2_PROCESS_WITHD"}) {
             check(r, e, " (record)", [r, e] { return T2Case(r, e, false); });

@@ -4,10 +4,13 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,7 +63,10 @@ TEST(Conversions, FloatToStrGeneralFormat) {
         {1e15, "1E15"},
         {123456789012345678.0, "1.23456789012346E17"},
         {1e100, "1E100"},
-        {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+        {-160027377.54399549961, "-160027377.543995"},  // not ...996: the binary value lies below the tie
+        {-499226133738694.5, "-499226133738695"},       // an exact tie goes away from zero
+        {std::numeric_limits<double>::max(), "1.79769313486231E308"},  // rounded up, it would not read back
+        {-std::numeric_limits<double>::max(), "-1.79769313486231E308"},
         {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
         {std::numeric_limits<double>::infinity(), "INF"},
         {-std::numeric_limits<double>::infinity(), "-INF"},
@@ -82,6 +88,114 @@ TEST(Conversions, FloatToStrRoundTripsToFifteenDigits) {
         for (char c : text.substr(0, text.find('E')))
             if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
         EXPECT_LE(digits.size(), 15u) << text;
+    }
+}
+
+// A number text as its sign, its significant digits and the power of ten of
+// the first of them, whatever the notation: "-1.5E3", "-1500" and
+// "-1.50000e+03" are the same number.
+struct Significand {
+    bool negative = false;
+    std::string digits;
+    long power = 0;
+    bool operator==(const Significand& o) const {
+        return negative == o.negative && digits == o.digits && power == o.power;
+    }
+};
+
+Significand Canonical(const std::string& text) {
+    Significand s;
+    std::size_t p = 0;
+    if (text[p] == '-') s.negative = true, ++p;
+    const std::size_t e = text.find_first_of("eE");
+    long intDigits = 0, leadingZeros = 0;
+    bool point = false;
+    for (std::size_t i = p; i < std::min(e, text.size()); ++i) {
+        if (text[i] == '.') {
+            point = true;
+        } else {
+            if (!point) ++intDigits;
+            if (s.digits.empty() && text[i] == '0') ++leadingZeros;
+            else s.digits += text[i];
+        }
+    }
+    while (!s.digits.empty() && s.digits.back() == '0') s.digits.pop_back();
+    if (s.digits.empty()) return {};
+    s.power = intDigits - leadingZeros - 1 + (e == std::string::npos ? 0 : std::stol(text.substr(e + 1)));
+    return s;
+}
+
+// FloatToStr's digits are those of the C library's "%.14e", which rounds the
+// binary value correctly (to even on an exact tie), except that an exact tie
+// goes away from zero. Rounding twice, first to 17 or 18 digits, goes wrong
+// for about one value in 2000.
+TEST(Conversions, FloatToStrRoundsTheBinaryValueOnce) {
+    std::mt19937_64 random(25);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    int wrong = 0;
+    std::string firstWrong;
+    for (int k = 0; k < 200000; ++k) {
+        double x;
+        if (k % 2) {
+            x = mantissa(random) * std::pow(10.0, exponent(random)) * (k % 4 == 1 ? -1 : 1);
+        } else {  // any finite bit pattern, subnormals among them
+            do {
+                const std::uint64_t bits = random();
+                std::memcpy(&x, &bits, sizeof x);
+            } while (!std::isfinite(x));
+        }
+        const Significand got = Canonical(platform::FloatToStr(x));
+        Significand expected = Canonical(platform::CFormat("%.14e", x));
+        if (got == expected) continue;
+        // An exact tie: the exact value has 16 significant digits, the last a 5;
+        // the next double away from zero lies beyond it.
+        const Significand exact = Canonical(platform::CFormat("%.800e", x));
+        if (exact.digits.size() == 16 && exact.digits.back() == '5')
+            expected = Canonical(platform::CFormat("%.14e", std::nextafter(x, std::copysign(INFINITY, x))));
+        if (got == expected) continue;
+        if (wrong++ == 0) firstWrong = platform::CFormat("%.17g", x) + " -> " + platform::FloatToStr(x);
+    }
+    EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+}
+
+// Whatever FloatToStr writes, StrToFloat reads back: within half a unit of the
+// 15th digit (the largest doubles, written rounded down, within a unit), to a
+// value that is written again as the same text, so that saving and opening
+// again changes nothing more.
+TEST(Conversions, FloatToStrReadsBack) {
+    const double largest = std::numeric_limits<double>::max();
+    const double smallest = std::numeric_limits<double>::min();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    std::vector<double> values = {smallest,
+                                  std::nextafter(smallest, 0.0),  // the largest subnormal
+                                  std::nextafter(smallest, 1.0),
+                                  tiny,
+                                  2 * tiny,
+                                  3 * tiny,
+                                  1e-310,
+                                  0.1,
+                                  1.0 / 3,
+                                  50,
+                                  0.00001,
+                                  9.9999999999999995e-6,
+                                  999999999999999,
+                                  999999999999999.9,
+                                  1e15,
+                                  -160027377.54399549961,
+                                  123456789012345678.0,
+                                  1e300,
+                                  1.7976931348623e308};
+    for (double x = largest, k = 0; k < 6; ++k, x = std::nextafter(x, 0.0)) values.push_back(x);
+    for (std::size_t i = 0, n = values.size(); i < n; ++i) values.push_back(-values[i]);
+    for (double x : values) {
+        const std::string text = platform::FloatToStr(x);
+        double back = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_NO_THROW(back = platform::StrToFloat(text)) << text;
+        EXPECT_LE(std::fabs(back - x), 5.1e-15 * std::fabs(x) + tiny) << text;
+        EXPECT_EQ(std::signbit(back), std::signbit(x)) << text;
+        EXPECT_EQ(platform::FloatToStr(back), text);
+        EXPECT_LE(Canonical(text).digits.size(), 15u) << text;
     }
 }
 
@@ -119,6 +233,11 @@ TEST(Conversions, FormatFloatPatterns) {
         {"0.000E+00", -123456, "-1.235E+05"},
         {"0.000E+00", 9.9996, "1.000E+01"},
         {"0.000E+00", 1e100, "1.000E+100"},
+        {"0.000E+00", 1.0325e-3, "1.032E-03"},                            // 1.03249999999999999764E-3 in binary
+        {"0.000E+00", std::numeric_limits<double>::max(), "1.797E+308"},  // 1.798E+308 would not read back
+        {"0.000E+00", -std::numeric_limits<double>::max(), "-1.797E+308"},
+        {"#0.000", 339565481540961.5625, "339565481540961.563"},  // an exact tie beyond 18 digits
+        {"0", 9702188169171720192.0, "9702188169171720192"},      // every digit of a large integer
         {"#0.0E+00", 0.00123, "1.2E-03"},
         {"#0.0E+00", 120, "1.2E+02"},
         {"0.0E-00", 120, "1.2E02"},
@@ -171,6 +290,7 @@ TEST(Conversions, StrToFloatExponentsOfAnyLength) {
         {"12345678901234567890e9223372036854775790", true, 0},
         {"0.5e9223372036854775807", true, 0},
         {"1.8e308", true, 0},
+        {"1.79769313486232E308", true, 0},  // the largest double rounded up to 15 digits
         {"1e309", true, 0},
         // too small: zero, as for 1e-400
         {"0.01e-9223372036854775807", false, 0.0},

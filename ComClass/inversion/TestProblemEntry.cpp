@@ -1,4 +1,4 @@
-#include "ComClass/inversion/FileTest.h"
+#include "ComClass/inversion/TestProblemEntry.h"
 
 #include "ComClass/common/Boundary.h"
 #include "ComClass/common/ColumnMajor.h"
@@ -77,7 +77,7 @@ std::optional<FileProblem> ParseFileProblem(std::string_view text, std::string& 
     return p;
 }
 
-void RunFileTest() {
+void RunTestProblem() {
     std::optional<FileProblem> problem;
     std::string message;
     try {
@@ -125,6 +125,6 @@ void RunFileTest() {
 }  // namespace zelt::inversion
 
 ZELT_EXPORT void INVIP_VALD() {
-    zelt::RunAtBoundary([] { zelt::inversion::RunFileTest(); });
+    zelt::RunAtBoundary([] { zelt::inversion::RunTestProblem(); });
 }
 ZELT_DECORATED(INVIP_VALD, 0)

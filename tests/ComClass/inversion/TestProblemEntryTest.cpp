@@ -1,7 +1,7 @@
 // The file-driven test entry INVIP_VALD, end to end in a temporary directory:
 // "BUYAO.TXT" read as list-directed input, the solve, "RESULT.TXT"; and every
 // way the input file can fail.
-#include "ComClass/inversion/FileTest.h"
+#include "ComClass/inversion/TestProblemEntry.h"
 
 #include "ComClass/inversion/Solvers.h"
 
@@ -21,7 +21,7 @@ namespace {
 using zelt_test::Lines;
 using zelt_test::ParseNumbers;
 
-class FileTest : public zelt_test::TempDirTest {
+class TestProblemEntry : public zelt_test::TempDirTest {
 protected:
     void WriteProblem(const std::string& text) { std::ofstream(Path("BUYAO.TXT"), std::ios::binary) << text; }
     // Runs the entry; returns what it printed.
@@ -65,7 +65,7 @@ const std::vector<double> kA = {0.900, 0.750, 0.625, 0.500, 0.375,  //
                                 0.250, 0.375, 0.500, 0.625, 1.000};
 const std::vector<double> kY = {2.275, 2.512, 2.775, 2.940, 3.625};
 
-TEST_F(FileTest, SolvesTheFileProblemAndWritesTheModel) {
+TEST_F(TestProblemEntry, SolvesTheFileProblemAndWritesTheModel) {
     WriteProblem(kProblem);
     EXPECT_EQ(Run(), "");
 
@@ -94,7 +94,7 @@ TEST_F(FileTest, SolvesTheFileProblemAndWritesTheModel) {
               "   0.375   0.875   1.000 \n");
 }
 
-TEST_F(FileTest, ParsesTheProblemIntoColumnMajorOrder) {
+TEST_F(TestProblemEntry, ParsesTheProblemIntoColumnMajorOrder) {
     std::string message;
     const auto problem = zelt::inversion::ParseFileProblem(kProblem, message);
     ASSERT_TRUE(problem.has_value()) << message;
@@ -106,7 +106,7 @@ TEST_F(FileTest, ParsesTheProblemIntoColumnMajorOrder) {
 
 // Nothing is written when the file does not hold a problem: a console line
 // says why.
-TEST_F(FileTest, BadInputFilesAreReportedAndNothingIsWritten) {
+TEST_F(TestProblemEntry, BadInputFilesAreReportedAndNothingIsWritten) {
     struct Case {
         const char* text;  // nullptr: no file
         const char* message;
@@ -133,14 +133,14 @@ TEST_F(FileTest, BadInputFilesAreReportedAndNothingIsWritten) {
 
 // A solve that fails (a kernel whose norms overflow cannot be decomposed) is
 // reported, and no result is written.
-TEST_F(FileTest, AFailedSolveIsReportedAndWritesNoResult) {
+TEST_F(TestProblemEntry, AFailedSolveIsReportedAndWritesNoResult) {
     WriteProblem("2 2\n1D308\n1D308\n1D308\n-1D308\n1\n1\n");
     EXPECT_EQ(Run(), "INVIP_VALD: SVD_SMOOTH_WITHOUTD failed with IERR = 1; RESULT.TXT is not written\n");
     EXPECT_FALSE(Exists("RESULT.TXT"));
 }
 
 // A result file that cannot be opened (a directory of that name) is reported.
-TEST_F(FileTest, AResultFileThatCannotBeOpenedIsReported) {
+TEST_F(TestProblemEntry, AResultFileThatCannotBeOpenedIsReported) {
     WriteProblem(kProblem);
     std::filesystem::create_directory(Path("RESULT.TXT"));
     EXPECT_EQ(Run(), "INVIP_VALD: cannot write RESULT.TXT\n");

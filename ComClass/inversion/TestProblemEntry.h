@@ -38,7 +38,7 @@ struct FileProblem {
 std::optional<FileProblem> ParseFileProblem(std::string_view text, std::string& message);
 
 // The whole test: read, solve, write, with the messages on the console.
-void RunFileTest();
+void RunTestProblem();
 
 }  // namespace zelt::inversion
 
