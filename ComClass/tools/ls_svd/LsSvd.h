@@ -26,10 +26,14 @@ struct LsSvdSettings {
     std::int32_t imodel = 0;      // 0 non-negative least squares, 1 minimum length, 2 flattest, 3 smoothest
 };
 
-// The test record is read as far as the capacity, and no further: records
-// after it are never read. A sample beyond single precision, a porosity
-// beyond it and storage that cannot be had are each a message and a failure;
-// no exception leaves the run.
+// The test record is read up to the end of the file or the capacity, and no
+// further: records after the capacity are never read. The console then says
+// how many samples were read. A file that is missing or holds no record, and
+// a value anywhere in a record (the time or any of the six signals) that
+// cannot be read as a number, end the run with a message that names the
+// record and its line, before any file is written or replaced. A sample
+// beyond single precision, a porosity beyond it and storage that cannot be
+// had are each a message and a failure; no exception leaves the run.
 //
 // Exit status: 0 when the result file is written; 1 when a step fails; 2 when
 // IY is not an integer from 1 to 6.
