@@ -178,6 +178,7 @@ ListReadStatus ListDirectedInput::Read(std::initializer_list<ListTarget> items) 
         }
         switch (field.kind) {
         case Field::Kind::End:
+            endedInside_ = &item != items.begin();
             return ListReadStatus::EndOfFile;
         case Field::Kind::Slash:
             return ListReadStatus::Ok;

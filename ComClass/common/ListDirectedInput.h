@@ -65,6 +65,9 @@ public:
     // After a BadValue: the text of the field that was refused (the value of
     // an r*c field without its count).
     const std::string& RefusedField() const { return refused_; }
+    // After an EndOfFile: true when the text ended inside the statement,
+    // after it had taken a value or a null for one of its items.
+    bool EndedInsideStatement() const { return endedInside_; }
 
 private:
     struct Field {
@@ -80,10 +83,11 @@ private:
 
     std::unique_ptr<std::streambuf> view_;  // the text reader's buffer over its text
     std::streambuf* buffer_;
-    bool started_ = false;     // a statement has been read before
-    bool afterValue_ = false;  // a value was read and its separator not yet consumed
-    std::int64_t line_ = 1;    // line ends passed over, plus one
-    std::string refused_;      // the field of the last BadValue
+    bool started_ = false;      // a statement has been read before
+    bool afterValue_ = false;   // a value was read and its separator not yet consumed
+    std::int64_t line_ = 1;     // line ends passed over, plus one
+    std::string refused_;       // the field of the last BadValue
+    bool endedInside_ = false;  // the last EndOfFile came inside its statement
 };
 
 // The field parsers, exposed for their own tests: true when the whole text is

@@ -21,15 +21,24 @@ RecordReadEnd ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& re
     const std::int32_t capacity = ndata;
     ndata = 0;
     ListDirectedInput input(in);
+    RecordReadEnd end;
     for (;; ++ndata) {
-        if (ndata >= capacity) return {RecordReadEnd::Kind::Capacity, 0, {}};
+        if (ndata >= capacity) {
+            end.kind = RecordReadEnd::Kind::Capacity;
+            return end;
+        }
         switch (readSample(input, ndata)) {
         case ListReadStatus::Ok:
             break;
         case ListReadStatus::EndOfFile:
-            return {RecordReadEnd::Kind::EndOfFile, 0, {}};
+            end.kind = RecordReadEnd::Kind::EndOfFile;
+            end.insideRecord = input.EndedInsideStatement();
+            return end;
         case ListReadStatus::BadValue:
-            return {RecordReadEnd::Kind::BadValue, input.Line(), input.RefusedField()};
+            end.kind = RecordReadEnd::Kind::BadValue;
+            end.line = input.Line();
+            end.field = input.RefusedField();
+            return end;
         }
     }
 }
@@ -82,7 +91,9 @@ RecordReadEnd GetAyFromYs(double* y, double* t, std::int32_t& ndata, std::int32_
     std::ifstream in("diseal5b.DAT");
     if (!in) {
         ndata = 0;
-        return {RecordReadEnd::Kind::NoFile, 0, {}};
+        RecordReadEnd end;
+        end.kind = RecordReadEnd::Kind::NoFile;
+        return end;
     }
     return ReadSignalColumn(in, y, t, ndata, iy);
 }

@@ -26,8 +26,9 @@ struct RecordReadEnd {
         BadValue,   // a field that is not a number, or beyond the range of a double
         NoFile,     // the file could not be opened
     } kind = Kind::EndOfFile;
-    std::int64_t line = 0;  // BadValue: the line (from 1) that holds the field
-    std::string field;      // BadValue: its text
+    std::int64_t line = 0;      // BadValue: the line (from 1) that holds the field
+    std::string field;          // BadValue: its text
+    bool insideRecord = false;  // EndOfFile: the file ended inside a record, which is not counted
 };
 
 // Reads samples of (time, amplitude) from the stream.

@@ -181,6 +181,16 @@ TEST(ListDirectedInput, StatementsSpanAndSkipRecords) {
     EXPECT_EQ(b, -2.0);
     EXPECT_EQ(in.Read({&a}), ListReadStatus::EndOfFile);
     EXPECT_EQ(a, 1.5);
+    EXPECT_FALSE(in.EndedInsideStatement());
+
+    // The text ends inside a statement: its items before the end keep the
+    // values read, and the reader says where it ended.
+    ListDirectedInput cut("1 2\n3\n");
+    EXPECT_EQ(cut.Read({&a, &b}), ListReadStatus::Ok);
+    EXPECT_EQ(cut.Read({&a, &b}), ListReadStatus::EndOfFile);
+    EXPECT_EQ(a, 3.0);
+    EXPECT_EQ(b, 2.0);
+    EXPECT_TRUE(cut.EndedInsideStatement());
 }
 
 // A field that is no number is named with the line that holds it, however

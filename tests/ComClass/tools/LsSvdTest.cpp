@@ -158,7 +158,8 @@ TEST_F(LsSvdTest, ABadSignalNumberEndsTheProgram) {
 
 // A file that ends before its first record is complete: a message that says
 // so, exit status 1 and no file written or replaced. A shorter file than the
-// capacity is read to its end, and the console says how much it held.
+// capacity is read to its end, and the console says how much it held and
+// whether the file ended inside a record.
 TEST_F(LsSvdTest, WithoutARecordNoFileIsWritten) {
     struct Case {
         const char* text;  // nullptr: no file
@@ -180,11 +181,17 @@ TEST_F(LsSvdTest, WithoutARecordNoFileIsWritten) {
         ExpectEarlierFiles("1T2.txt", c.message);
     }
 
+    // A file cut short inside its last record: the complete ones are read.
     WriteTestRecord(80);
+    std::ofstream("diseal5b.DAT", std::ios::app) << "403 0.1 0.2\n";
     std::istringstream in("1\n");
     std::ostringstream out, err;
     ASSERT_EQ(RunLsSvd(in, out, err), 0) << err.str();
-    EXPECT_EQ(out.str().rfind("input iy\nRead 80 samples of diseal5b.DAT.\nSELECT THE MODEL:\n", 0), 0u) << out.str();
+    EXPECT_EQ(out.str().rfind("input iy\nRead 80 samples of diseal5b.DAT; the file ends inside record 81, which is "
+                              "not read.\nSELECT THE MODEL:\n",
+                              0),
+              0u)
+        << out.str();
     EXPECT_EQ(Records("FILTERFID.DAT").size(), 80u);
 }
 
