@@ -98,11 +98,11 @@ protected:
     }
 
     // Checks the result file: nt2 fractions that sum to 1, then the porosity.
-    void ExpectResult(const std::string& name, double porosity, double tolerance) const {
+    void ExpectResult(const std::string& name, double porosity, double tolerance, int nt2 = 64) const {
         const auto records = Records(name);
-        ASSERT_EQ(records.size(), 65u) << name;
+        ASSERT_EQ(records.size(), nt2 + 1u) << name;
         double sum = 0.0;
-        for (int j = 0; j < 64; ++j) {
+        for (int j = 0; j < nt2; ++j) {
             ASSERT_EQ(records[j].size(), 2u);
             const double fraction = std::stod(records[j][1]);
             EXPECT_GE(fraction, 0.0);
@@ -110,7 +110,7 @@ protected:
         }
         EXPECT_NEAR(sum, 1.0, 1e-5);
         EXPECT_EQ(std::stod(records[0][0]), 10.0);
-        const auto& last = records[64];
+        const auto& last = records[nt2];
         ASSERT_EQ(last.size(), 5u);
         EXPECT_EQ(last[0] + " " + last[1] + " " + last[2], "Total porosity is");
         EXPECT_EQ(last[4], "p.u.");
@@ -308,7 +308,9 @@ TEST_F(LsSvdTest, ASampleBeyondSinglePrecisionEndsTheProgramWithNoResult) {
 
 // The test record is a pipe whose writer never closes it: a driver that read
 // the whole file would wait for its end for ever. It reads its 500 records
-// and finishes while more wait in the pipe.
+// and finishes while more wait in the pipe. A short T2 grid keeps the
+// inversion, which is not what is tried here, far inside the time limit even
+// on a loaded machine with sanitizers.
 TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
     ASSERT_EQ(mkfifo("diseal5b.DAT", 0600), 0);
     const zelt_test::DecayRecord decay = zelt_test::TwoComponentDecay(0.05, 0.0, 520);
@@ -338,7 +340,9 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
         [] {
             std::istringstream in("3\n");
             std::ostringstream out, err;
-            const int status = RunLsSvd(in, out, err);
+            LsSvdSettings settings;
+            settings.nt2 = 16;
+            const int status = RunLsSvd(in, out, err, settings);
             return status == 0 ? std::string() : "exit " + std::to_string(status) + ": " + err.str();
         },
         std::chrono::seconds(30));
@@ -347,7 +351,7 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
     ASSERT_EQ(run.end, zelt_test::LimitedRun::End::Returned) << "the driver waited for the end of the file";
     EXPECT_EQ(run.verdict, "");
     EXPECT_EQ(Records("FILTERFID.DAT").size(), 500u);
-    ExpectResult("3T2.txt", 13.0, 0.5);
+    ExpectResult("3T2.txt", 13.0, 0.5, 16);
 }
 
 // Storage that cannot be had anywhere in a run (the reader, the robust
