@@ -1,8 +1,8 @@
 #pragma once
 // Decimal number text to a double, the one rule every reader of numbers
 // shares: the nearest double; a value below the smallest subnormal is 0, as a
-// computation that underflows gives; a value beyond the largest double is no
-// value at all, since infinity is not a number a file can mean.
+// computation that underflows gives; a value beyond the largest double is
+// refused, since no finite double stands for it.
 //
 // Header-only and on the C++ library alone, so that the platform's
 // conversions and the numerical library, which depend on nothing of each
