@@ -1,9 +1,12 @@
 // The readers of test decay records, "2.DAT" (time, amplitude) and
 // "diseal5b.DAT" (time and six signals). They read at most their capacity,
 // report how many samples they read, write nothing beyond the capacity, and
-// every sample they report is finite.
+// every sample they report is finite. The reader of "diseal5b.DAT" says why
+// it stopped: at the capacity exactly when it read that many samples, and at
+// a value it cannot read on a line of the file that holds that value.
 #include "FuzzSupport.h"
 
+#include "ComClass/common/ListDirectedInput.h"
 #include "ComClass/relaxation/TestRecords.h"
 
 #include <vector>
@@ -28,7 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t ndata = capacity;
     if (signals) {
         zelt_fuzz::WriteWholeFile("diseal5b.DAT", text);
-        zelt::relaxation::GetAyFromYs(y.data(), t.data(), ndata, iy);
+        using Kind = zelt::relaxation::RecordReadEnd::Kind;
+        const auto end = zelt::relaxation::GetAyFromYs(y.data(), t.data(), ndata, iy);
+        Require(end.kind != Kind::NoFile, "a file that exists is read");
+        Require((end.kind == Kind::Capacity) == (ndata == capacity),
+                "the capacity ends the reading exactly when reached");
+        if (end.kind == Kind::BadValue) {
+            // The line of the field: the text after line ends number line - 1.
+            std::size_t start = 0;
+            for (std::int64_t line = 1; line < end.line && start != std::string::npos; ++line) {
+                start = text.find('\n', start);
+                if (start != std::string::npos) ++start;
+            }
+            Require(end.line >= 1 && start != std::string::npos, "a refused value's line lies in the file");
+            const std::string line = text.substr(start, text.find('\n', start) - start);
+            Require(!end.field.empty() && line.find(end.field) != std::string::npos,
+                    "a refused value stands on the line named");
+            double value;
+            Require(!zelt::ParseListReal(end.field, value), "a refused value is no number");
+        }
     } else {
         zelt_fuzz::WriteWholeFile("2.DAT", text);
         GET_Y(y.data(), t.data(), &ndata);

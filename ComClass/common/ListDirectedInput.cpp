@@ -1,5 +1,7 @@
 #include "ComClass/common/ListDirectedInput.h"
 
+#include "base/DecimalText.h"
+
 #include <charconv>
 #include <string>
 #include <system_error>
@@ -45,13 +47,12 @@ bool ParseListInteger(std::string_view text, std::int32_t& value) {
 }
 
 bool ParseListReal(std::string_view text, double& value) {
-    // Rewritten into the form from_chars reads: sign, mantissa, 'e', exponent.
+    // Rewritten into the unsigned form every reader of numbers shares:
+    // mantissa, 'e', exponent; the sign is put back on the value.
     std::string number;
     std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-') number += '-';
-        ++i;
-    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::size_t digits = TakeDigits(text, i, number);
     if (i < text.size() && text[i] == '.') {
         number += text[i++];
@@ -65,8 +66,10 @@ bool ParseListReal(std::string_view text, double& value) {
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
         if (TakeDigits(text, i, number) == 0 || i != text.size()) return false;
     }
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    return result.ec == std::errc() && result.ptr == number.data() + number.size();
+    double magnitude = 0.0;
+    if (!zelt_base::ReadUnsignedDecimal(number, magnitude)) return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 namespace {
@@ -94,7 +97,9 @@ ListDirectedInput::~ListDirectedInput() = default;
 
 int ListDirectedInput::Peek() const { return buffer_ ? buffer_->sgetc() : kEnd; }
 
-void ListDirectedInput::Take() { buffer_->sbumpc(); }
+void ListDirectedInput::Take() {
+    if (buffer_->sbumpc() == '\n') ++line_;
+}
 
 bool ListDirectedInput::AtEnd() const { return Peek() == kEnd; }
 
@@ -161,8 +166,10 @@ ListReadStatus ListDirectedInput::Read(std::initializer_list<ListTarget> items) 
             const std::size_t star = field.kind == Field::Kind::Value ? field.text.find('*') : std::string::npos;
             if (star != std::string::npos) {
                 const std::string_view count = std::string_view(field.text).substr(0, star);
-                if (count.empty() || !IsDigit(count.front()) || !ParseListInteger(count, repeats) || repeats < 1)
+                if (count.empty() || !IsDigit(count.front()) || !ParseListInteger(count, repeats) || repeats < 1) {
+                    refused_ = field.text;
                     return ListReadStatus::BadValue;
+                }
                 std::string value = field.text.substr(star + 1);
                 repeated = value.empty() ? Field{Field::Kind::Null, {}} : Field{Field::Kind::Value, std::move(value)};
                 field = repeated;
@@ -171,13 +178,17 @@ ListReadStatus ListDirectedInput::Read(std::initializer_list<ListTarget> items) 
         }
         switch (field.kind) {
         case Field::Kind::End:
+            endedInside_ = &item != items.begin();
             return ListReadStatus::EndOfFile;
         case Field::Kind::Slash:
             return ListReadStatus::Ok;
         case Field::Kind::Null:
             break;
         case Field::Kind::Value:
-            if (!Assign(item, field.text)) return ListReadStatus::BadValue;
+            if (!Assign(item, field.text)) {
+                refused_ = field.text;
+                return ListReadStatus::BadValue;
+            }
             break;
         }
     }

@@ -16,7 +16,9 @@
 //   - an integer is an optionally signed string of digits that fits 32 bits;
 //     a real is an optionally signed number with or without a decimal point,
 //     with an optional exponent: a letter E, D or Q (any case) and an optionally
-//     signed integer, or a signed integer alone (1.5-3 is 1.5E-3).
+//     signed integer, or a signed integer alone (1.5-3 is 1.5E-3); it reads
+//     as the nearest double, a value below the smallest subnormal as 0
+//     (1E-400), and a value beyond the largest double is refused (1E400).
 // Number text is read in the C locale.
 //
 // The input is read as the statements need it, one character at a time from
@@ -57,6 +59,16 @@ public:
     // values read; the failing one and those after it are unchanged.
     ListReadStatus Read(std::initializer_list<ListTarget> items);
 
+    // The line (from 1) the reading has reached: after a BadValue, the line of
+    // the field that was refused.
+    std::int64_t Line() const { return line_; }
+    // After a BadValue: the text of the field that was refused (the value of
+    // an r*c field without its count).
+    const std::string& RefusedField() const { return refused_; }
+    // After an EndOfFile: true when the text ended inside the statement,
+    // after it had taken a value or a null for one of its items.
+    bool EndedInsideStatement() const { return endedInside_; }
+
 private:
     struct Field {
         enum class Kind { Value, Null, Slash, End } kind;
@@ -71,8 +83,11 @@ private:
 
     std::unique_ptr<std::streambuf> view_;  // the text reader's buffer over its text
     std::streambuf* buffer_;
-    bool started_ = false;     // a statement has been read before
-    bool afterValue_ = false;  // a value was read and its separator not yet consumed
+    bool started_ = false;      // a statement has been read before
+    bool afterValue_ = false;   // a value was read and its separator not yet consumed
+    std::int64_t line_ = 1;     // line ends passed over, plus one
+    std::string refused_;       // the field of the last BadValue
+    bool endedInside_ = false;  // the last EndOfFile came inside its statement
 };
 
 // The field parsers, exposed for their own tests: true when the whole text is

@@ -13,15 +13,34 @@ namespace zelt::relaxation {
 namespace {
 
 // Reads the samples from the stream, one list-directed statement each, until
-// ndata are read or readSample(input, i) fails for sample i (0-based). Only
-// the records the samples need are read. ndata counts the complete samples so
-// far, so it is right on every way out.
+// ndata are read or a statement for sample i (0-based) fails. Only the records
+// the samples need are read. ndata counts the complete samples so far, so it
+// is right on every way out.
 template <class ReadSample>
-void ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& readSample) {
+RecordReadEnd ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& readSample) {
     const std::int32_t capacity = ndata;
     ndata = 0;
     ListDirectedInput input(in);
-    while (ndata < capacity && readSample(input, ndata)) ++ndata;
+    RecordReadEnd end;
+    for (;; ++ndata) {
+        if (ndata >= capacity) {
+            end.kind = RecordReadEnd::Kind::Capacity;
+            return end;
+        }
+        switch (readSample(input, ndata)) {
+        case ListReadStatus::Ok:
+            break;
+        case ListReadStatus::EndOfFile:
+            end.kind = RecordReadEnd::Kind::EndOfFile;
+            end.insideRecord = input.EndedInsideStatement();
+            return end;
+        case ListReadStatus::BadValue:
+            end.kind = RecordReadEnd::Kind::BadValue;
+            end.line = input.Line();
+            end.field = input.RefusedField();
+            return end;
+        }
+    }
 }
 
 // clang-format off
@@ -43,19 +62,17 @@ constexpr std::string_view kDataFileNotice[] = {
 
 }  // namespace
 
-void ReadTimeAmplitude(std::istream& in, double* y, double* t, std::int32_t& ndata) {
-    ReadSamples(in, ndata, [&](ListDirectedInput& input, std::int32_t i) {
-        return input.Read({&t[i], &y[i]}) == ListReadStatus::Ok;
-    });
+RecordReadEnd ReadTimeAmplitude(std::istream& in, double* y, double* t, std::int32_t& ndata) {
+    return ReadSamples(in, ndata, [&](ListDirectedInput& input, std::int32_t i) { return input.Read({&t[i], &y[i]}); });
 }
 
-void ReadSignalColumn(std::istream& in, double* y, double* t, std::int32_t& ndata, std::int32_t iy) {
+RecordReadEnd ReadSignalColumn(std::istream& in, double* y, double* t, std::int32_t& ndata, std::int32_t iy) {
     const int column = iy >= 1 && iy <= kSignalColumns ? iy - 1 : 0;
     double s[kSignalColumns] = {};  // a null value keeps the previous statement's
-    ReadSamples(in, ndata, [&](ListDirectedInput& input, std::int32_t i) {
-        if (input.Read({&t[i], &s[0], &s[1], &s[2], &s[3], &s[4], &s[5]}) != ListReadStatus::Ok) return false;
-        y[i] = s[column];
-        return true;
+    return ReadSamples(in, ndata, [&](ListDirectedInput& input, std::int32_t i) {
+        const ListReadStatus status = input.Read({&t[i], &s[0], &s[1], &s[2], &s[3], &s[4], &s[5]});
+        if (status == ListReadStatus::Ok) y[i] = s[column];
+        return status;
     });
 }
 
@@ -70,13 +87,15 @@ void GetY(double* y, double* t, std::int32_t& ndata) {
     ReadTimeAmplitude(in, y, t, ndata);
 }
 
-void GetAyFromYs(double* y, double* t, std::int32_t& ndata, std::int32_t iy) {
+RecordReadEnd GetAyFromYs(double* y, double* t, std::int32_t& ndata, std::int32_t iy) {
     std::ifstream in("diseal5b.DAT");
     if (!in) {
         ndata = 0;
-        return;
+        RecordReadEnd end;
+        end.kind = RecordReadEnd::Kind::NoFile;
+        return end;
     }
-    ReadSignalColumn(in, y, t, ndata, iy);
+    return ReadSignalColumn(in, y, t, ndata, iy);
 }
 
 void Synchronize(std::int32_t ndata, const float* t, float* y, float d) {

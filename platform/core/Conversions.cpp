@@ -1,9 +1,10 @@
 #include "platform/core/Conversions.h"
 
+#include "base/DecimalText.h"
+
 #include <locale.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -132,44 +133,6 @@ std::string FixedText(const Decimal& d, int minIntDigits, int fracDigits) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Power of ten of the leading non-zero digit of a well-formed number text
-// (digits with an optional point, then an optional exponent). The exponent's
-// digits saturate far beyond any double's range but far below the bounds of a
-// long, so adding the digit count can never overflow; only the sign of the
-// result matters to the caller.
-long LeadingPower(const char* begin, const char* end) {
-    constexpr long kSaturated = std::numeric_limits<long>::max() / 4;
-    long intDigits = 0, fracZeros = 0;
-    bool pastPoint = false, found = false;
-    const char* p = begin;
-    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
-        if (*p == '.') {
-            pastPoint = true;
-        } else if (!pastPoint) {
-            if (found || *p != '0') {
-                found = true;
-                ++intDigits;
-            }
-        } else if (!found) {
-            if (*p == '0') ++fracZeros;
-            else found = true;
-        }
-    }
-    long power = intDigits > 0 ? intDigits - 1 : -(fracZeros + 1);
-    if (p < end) {
-        ++p;
-        const bool negative = *p == '-';
-        if (*p == '+' || *p == '-') ++p;
-        long exponent = 0;
-        for (; p < end; ++p) {
-            const int digit = *p - '0';
-            exponent = exponent > (kSaturated - digit) / 10 ? kSaturated : exponent * 10 + digit;
-        }
-        power += negative ? -exponent : exponent;
-    }
-    return power;
-}
-
 }  // namespace
 
 std::string FloatToStr(double value) {
@@ -258,38 +221,13 @@ double StrToFloat(const std::string& text) {
     std::size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b])) ++b;
     while (e > b && IsBlank(text[e - 1])) --e;
-    // [sign] digits [. digits] | [sign] . digits, then [E [sign] digits]
-    std::size_t p = b;
     bool negative = false;
-    if (p < e && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-    const std::size_t numberStart = p;
-    std::size_t intDigits = 0, fracDigits = 0;
-    while (p < e && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++intDigits;
-    if (p < e && text[p] == '.') {
-        ++p;
-        while (p < e && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++fracDigits;
-    }
-    if (intDigits + fracDigits == 0) ThrowConvert(text, "floating point");
-    if (p < e && (text[p] == 'e' || text[p] == 'E')) {
-        ++p;
-        if (p < e && (text[p] == '+' || text[p] == '-')) ++p;
-        std::size_t expDigits = 0;
-        while (p < e && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++expDigits;
-        if (expDigits == 0) ThrowConvert(text, "floating point");
-    }
-    if (p != e) ThrowConvert(text, "floating point");
-
-    // from_chars takes no '+' sign; an exponent sign '+' it does take.
+    if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
+    // [sign] digits [. digits] | [sign] . digits, then [E [sign] digits]; too
+    // large is an error, too small is zero.
     double magnitude = 0.0;
-    const auto result =
-        std::from_chars(text.data() + numberStart, text.data() + e, magnitude, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: too large is an error, too small is zero.
-        if (LeadingPower(text.data() + numberStart, text.data() + e) > 0) ThrowConvert(text, "floating point");
-        magnitude = 0.0;
-    } else if (result.ec != std::errc() || result.ptr != text.data() + e) {
+    if (!zelt_base::ReadUnsignedDecimal(std::string_view(text).substr(b, e - b), magnitude))
         ThrowConvert(text, "floating point");
-    }
     return negative ? -magnitude : magnitude;
 }
 

@@ -42,6 +42,41 @@ bool ReadIy(std::istream& in, std::ostream& err, std::int32_t& iy) {
     return true;
 }
 
+// A field of the test record as a message quotes it: control characters
+// shown as '?', a long field cut short.
+std::string Quoted(const std::string& field) {
+    constexpr std::size_t kShown = 40;
+    std::string shown = field.substr(0, kShown);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return "\"" + shown + (field.size() > kShown ? "...\"" : "\"");
+}
+
+// Says how the reading of the test record ended: true with the count of
+// samples read on the console, false with the reason why there is nothing to
+// invert (no file, no record, a value that cannot be read).
+bool ReportReading(const RecordReadEnd& end, std::int32_t ndata, std::ostream& out, std::ostream& err) {
+    using Kind = RecordReadEnd::Kind;
+    if (end.kind == Kind::NoFile) {
+        err << "diseal5b.DAT is missing or cannot be opened; no file written.\n";
+        return false;
+    }
+    if (end.kind == Kind::BadValue) {
+        err << "Record " << ndata + 1 << " of diseal5b.DAT (line " << end.line << ") holds " << Quoted(end.field)
+            << ", which cannot be read as a number; no file written.\n";
+        return false;
+    }
+    if (ndata == 0) {
+        err << "diseal5b.DAT holds no record of a time and six signal values; no file written.\n";
+        return false;
+    }
+    out << "Read " << ndata << (ndata == 1 ? " sample" : " samples") << " of diseal5b.DAT";
+    if (end.kind == Kind::Capacity) out << ", the most the driver holds; any records after them are not read";
+    if (end.insideRecord) out << "; the file ends inside record " << ndata + 1 << ", which is not read";
+    out << "." << std::endl;
+    return true;
+}
+
 // The record being worked on, in single precision.
 struct Record {
     std::vector<float> t, y;
@@ -64,7 +99,8 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const LsSvdSetti
     const std::size_t capacity = static_cast<std::size_t>(settings.capacity);
     std::vector<double> tRead(capacity), yRead(capacity);
     std::int32_t ndata = settings.capacity;
-    GetAyFromYs(yRead.data(), tRead.data(), ndata, iy);
+    const RecordReadEnd end = GetAyFromYs(yRead.data(), tRead.data(), ndata, iy);
+    if (!ReportReading(end, ndata, out, err)) return kExitFailure;
 
     std::vector<float> t2(static_cast<std::size_t>(settings.nt2)), x(t2.size(), 0.0f);
     GetT2(settings.nt2, settings.t2min, settings.t2max, t2.data());

@@ -26,10 +26,15 @@ struct LsSvdSettings {
     std::int32_t imodel = 0;      // 0 non-negative least squares, 1 minimum length, 2 flattest, 3 smoothest
 };
 
-// The test record is read as far as the capacity, and no further: records
-// after it are never read. A sample beyond single precision, a porosity
-// beyond it and storage that cannot be had are each a message and a failure;
-// no exception leaves the run.
+// The test record is read up to the end of the file or the capacity, and no
+// further: records after the capacity are never read. The console then says
+// how many samples were read, and when the file ends inside a record, that
+// this record is not read. A file that is missing or holds no record ends the
+// run with a message before any file is written or replaced; so does a value
+// anywhere in a record (the time or any of the six signals) that cannot be
+// read as a number, and its message names the record and its line. A sample
+// beyond single precision, a porosity beyond it and storage that cannot be
+// had are each a message and a failure; no exception leaves the run.
 //
 // Exit status: 0 when the result file is written; 1 when a step fails; 2 when
 // IY is not an integer from 1 to 6.

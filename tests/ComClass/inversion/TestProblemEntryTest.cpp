@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,12 @@ TEST_F(TestProblemEntry, ParsesTheProblemIntoColumnMajorOrder) {
     EXPECT_EQ(problem->nunk, 3);
     EXPECT_EQ(problem->a, kA);
     EXPECT_EQ(problem->y, kY);
+
+    // A value below the smallest double is 0, with its sign.
+    const auto tiny = zelt::inversion::ParseFileProblem("2 1\n1e-400\n-2.5D-999\n3\n4\n", message);
+    ASSERT_TRUE(tiny.has_value()) << message;
+    EXPECT_EQ(tiny->a, (std::vector<double>{0.0, -0.0}));
+    EXPECT_TRUE(std::signbit(tiny->a[1]));
 }
 
 // Nothing is written when the file does not hold a problem: a console line
@@ -120,6 +127,7 @@ TEST_F(TestProblemEntry, BadInputFilesAreReportedAndNothingIsWritten) {
         {"0 3\n", "INVIP_VALD: BUYAO.TXT gives unusable counts NDATA = 0, NUNK = 3\n"},
         {"2 2\n1\n2\n3\n", "INVIP_VALD: BUYAO.TXT ends after 3 of its 6 values\n"},
         {"2 1\n1\nabc\n3\n4\n", "INVIP_VALD: BUYAO.TXT holds no number at value 2\n"},
+        {"2 1\n1\n2\n1D400\n4\n", "INVIP_VALD: BUYAO.TXT holds no number at value 3\n"},
         {"40000 40000\n1\n", "INVIP_VALD: BUYAO.TXT ends after 1 of its 1600040000 values\n"},
         {"100000 100000\n1\n", "INVIP_VALD: BUYAO.TXT gives unusable counts NDATA = 100000, NUNK = 100000\n"},
     };

@@ -115,8 +115,56 @@ TEST_F(TestRecordsTest, GetAyFromYsKeepsTheSelectedSignalColumn) {
     std::filesystem::remove("diseal5b.DAT");
     std::int32_t n = 5;
     double y[5], t[5];
-    GetAyFromYs(y, t, n, 1);
+    EXPECT_EQ(GetAyFromYs(y, t, n, 1).kind, RecordReadEnd::Kind::NoFile);
     EXPECT_EQ(n, 0);
+}
+
+// The reader says why it stopped: the capacity, the end of the file (at a
+// record's start or inside one) or a field that is no number, named with its
+// line, in whichever of the seven values of a record it stands.
+TEST(ReadSignalColumn, SaysWhyTheReadingStopped) {
+    using Kind = RecordReadEnd::Kind;
+    struct Case {
+        const char* text;
+        std::int32_t capacity;
+        Kind kind;
+        std::int32_t ndata;
+        std::int64_t line;  // BadValue only
+        const char* field;  // BadValue only
+        bool inside;        // EndOfFile only: inside a record
+    };
+    const Case cases[] = {
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 5, Kind::EndOfFile, 2, 0, "", false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 2, Kind::Capacity, 2, 0, "", false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 1, Kind::Capacity, 1, 0, "", false},
+        {"1 1 2 3 4 5 6\n2 1 2\n", 5, Kind::EndOfFile, 1, 0, "", true},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n3 ,\n", 5, Kind::EndOfFile, 2, 0, "", true},
+        {"1 1 2 3 4 5 6\n2 1 /\n", 5, Kind::EndOfFile, 2, 0, "", false},  // the slash completes it
+        {"", 5, Kind::EndOfFile, 0, 0, "", false},
+        {"\n  \n", 5, Kind::EndOfFile, 0, 0, "", false},
+        {"nan 1 2 3 4 5 6\n", 5, Kind::BadValue, 0, 1, "nan", false},
+        {"1 1 2 3 4 5 6\n2 1 inf 3 4 5 6\n", 5, Kind::BadValue, 1, 2, "inf", false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 1e400\n", 5, Kind::BadValue, 1, 2, "1e400", false},
+        {"1 1 2 3 4 5 6\r\n2 1 2 3 4\r\n\r\n5 abc\r\n", 5, Kind::BadValue, 1, 4, "abc", false},
+        // a bad record beyond the capacity is never read
+        {"1 1 2 3 4 5 6\nabc\n", 1, Kind::Capacity, 1, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        std::vector<double> y(5, -1.0), t(5, -1.0);
+        std::int32_t ndata = c.capacity;
+        const RecordReadEnd end = ReadSignalColumn(in, y.data(), t.data(), ndata, 2);
+        EXPECT_EQ(end.kind, c.kind) << c.text;
+        EXPECT_EQ(ndata, c.ndata) << c.text;
+        for (int i = 0; i < ndata; ++i) {
+            EXPECT_EQ(t[i], i + 1.0) << c.text;
+            EXPECT_EQ(y[i], 2.0) << c.text;
+        }
+        EXPECT_EQ(end.insideRecord, c.inside) << c.text;
+        if (c.kind != Kind::BadValue) continue;
+        EXPECT_EQ(end.line, c.line) << c.text;
+        EXPECT_EQ(end.field, c.field) << c.text;
+    }
 }
 
 TEST(Synchronize, TwoComponentDecayWithOffset) {

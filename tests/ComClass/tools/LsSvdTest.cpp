@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,19 +32,46 @@ using zelt::tools::RunLsSvd;
 
 class LsSvdTest : public zelt_test::TempDirTest {
 protected:
-    // "diseal5b.DAT" of n records: the time, then six signals, the third the
+    // The fields of a test record: the time, then six signals, the third the
     // two-component decay (13 p.u. in all), the others scaled copies of it.
+    using Fields = std::vector<std::array<std::string, 7>>;
+    static Fields DecayFields(const zelt_test::DecayRecord& decay) {
+        Fields records(decay.t.size());
+        char text[32];
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            std::snprintf(text, sizeof text, "%.9g", decay.t[i]);
+            records[i][0] = text;
+            for (int column = 1; column <= 6; ++column) {
+                std::snprintf(text, sizeof text, "%.9g", (column == 3 ? 1.0f : 0.1f * column) * decay.y[i]);
+                records[i][column] = text;
+            }
+        }
+        return records;
+    }
+
+    // "diseal5b.DAT" with one record a line, or each record split after its
+    // third signal over two lines.
+    static void WriteRecordFile(const Fields& records, bool split = false) {
+        std::ofstream file("diseal5b.DAT");
+        for (const auto& record : records)
+            for (int column = 0; column < 7; ++column)
+                file << record[column] << (column == 6 || (split && column == 3) ? '\n' : ' ');
+    }
+
     zelt_test::DecayRecord WriteTestRecord(int n) {
         const zelt_test::DecayRecord decay = zelt_test::TwoComponentDecay(0.05, 0.0, n);
-        std::ofstream file("diseal5b.DAT");
-        file.precision(9);
-        for (int i = 0; i < n; ++i) {
-            file << decay.t[i];
-            for (int column = 1; column <= 6; ++column)
-                file << ' ' << (column == 3 ? 1.0f : 0.1f * column) * decay.y[i];
-            file << '\n';
-        }
+        WriteRecordFile(DecayFields(decay));
         return decay;
+    }
+
+    // Files of an earlier run, which a run that fails before its files must
+    // leave as they are.
+    static void WriteEarlierFiles(const std::string& result) {
+        for (const std::string& name : {std::string("FILTERFID.DAT"), result}) std::ofstream(name) << "earlier\n";
+    }
+    void ExpectEarlierFiles(const std::string& result, const std::string& label) const {
+        for (const std::string& name : {std::string("FILTERFID.DAT"), result})
+            EXPECT_EQ(ReadFile(name), "earlier\n") << name << ", " << label;
     }
 
     // Runs the program with the console input; returns its exit status.
@@ -69,11 +98,11 @@ protected:
     }
 
     // Checks the result file: nt2 fractions that sum to 1, then the porosity.
-    void ExpectResult(const std::string& name, double porosity, double tolerance) const {
+    void ExpectResult(const std::string& name, double porosity, double tolerance, int nt2 = 64) const {
         const auto records = Records(name);
-        ASSERT_EQ(records.size(), 65u) << name;
+        ASSERT_EQ(records.size(), nt2 + 1u) << name;
         double sum = 0.0;
-        for (int j = 0; j < 64; ++j) {
+        for (int j = 0; j < nt2; ++j) {
             ASSERT_EQ(records[j].size(), 2u);
             const double fraction = std::stod(records[j][1]);
             EXPECT_GE(fraction, 0.0);
@@ -81,7 +110,7 @@ protected:
         }
         EXPECT_NEAR(sum, 1.0, 1e-5);
         EXPECT_EQ(std::stod(records[0][0]), 10.0);
-        const auto& last = records[64];
+        const auto& last = records[nt2];
         ASSERT_EQ(last.size(), 5u);
         EXPECT_EQ(last[0] + " " + last[1] + " " + last[2], "Total porosity is");
         EXPECT_EQ(last[4], "p.u.");
@@ -94,8 +123,9 @@ TEST_F(LsSvdTest, RunsTheChainAsAProgram) {
     const zelt_test::DecayRecord decay = WriteTestRecord(520);
     ASSERT_EQ(RunProgram("3\n"), 0) << ReadFile("errors.txt");
     EXPECT_EQ(ReadFile("console.txt"),
-              "input iy\nSELECT THE MODEL:\n   1 = MIN LENGTH MODEL\n   2 = MOST SIMPLE MODEL\n"
-              "   3 = MAX SMOOTH MODEL\n");
+              "input iy\n"
+              "Read 500 samples of diseal5b.DAT, the most the driver holds; any records after them are not read.\n"
+              "SELECT THE MODEL:\n   1 = MIN LENGTH MODEL\n   2 = MOST SIMPLE MODEL\n   3 = MAX SMOOTH MODEL\n");
     EXPECT_EQ(ReadFile("errors.txt"), "");
     // The record as read, in single precision: time, a blank item, amplitude.
     const auto fid = Records("FILTERFID.DAT");
@@ -126,12 +156,97 @@ TEST_F(LsSvdTest, ABadSignalNumberEndsTheProgram) {
     }
 }
 
-TEST_F(LsSvdTest, WithoutItsTestRecordNoResultIsWritten) {
-    EXPECT_EQ(RunProgram("1\n"), 1);
-    EXPECT_NE(ReadFile("errors.txt").find("T2 inversion failed on 0 samples"), std::string::npos);
-    EXPECT_TRUE(Exists("FILTERFID.DAT"));
-    EXPECT_EQ(ReadFile("FILTERFID.DAT"), "");
-    EXPECT_FALSE(Exists("1T2.txt"));
+// A file that ends before its first record is complete: a message that says
+// so, exit status 1 and no file written or replaced. A shorter file than the
+// capacity is read to its end, and the console says how much it held and
+// whether the file ended inside a record.
+TEST_F(LsSvdTest, WithoutARecordNoFileIsWritten) {
+    struct Case {
+        const char* text;  // nullptr: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "diseal5b.DAT is missing or cannot be opened; no file written.\n"},
+        {"", "diseal5b.DAT holds no record of a time and six signal values; no file written.\n"},
+        {"\n \r\n\n", "diseal5b.DAT holds no record of a time and six signal values; no file written.\n"},
+        {"2.0 1 2 3 4 5\n", "diseal5b.DAT holds no record of a time and six signal values; no file written.\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("diseal5b.DAT");
+        if (c.text) std::ofstream("diseal5b.DAT") << c.text;
+        WriteEarlierFiles("1T2.txt");
+        EXPECT_EQ(RunProgram("1\n"), 1) << c.message;
+        EXPECT_EQ(ReadFile("errors.txt"), c.message);
+        EXPECT_EQ(ReadFile("console.txt"), "input iy\n");
+        ExpectEarlierFiles("1T2.txt", c.message);
+    }
+
+    // A file cut short inside its last record: the complete ones are read.
+    WriteTestRecord(80);
+    std::ofstream("diseal5b.DAT", std::ios::app) << "403 0.1 0.2\n";
+    std::istringstream in("1\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLsSvd(in, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("input iy\nRead 80 samples of diseal5b.DAT; the file ends inside record 81, which is "
+                              "not read.\nSELECT THE MODEL:\n",
+                              0),
+              0u)
+        << out.str();
+    EXPECT_EQ(Records("FILTERFID.DAT").size(), 80u);
+}
+
+// Reading stops at the first value that cannot be read, wherever in a record
+// it stands (the time or any signal, inverted or not): the run names the
+// record and its line and ends with status 1 before it writes or replaces a
+// file; the samples before it are not inverted as if they were the record.
+TEST_F(LsSvdTest, AValueThatCannotBeReadEndsTheRunWithNoFileWritten) {
+    const Fields records = DecayFields(zelt_test::TwoComponentDecay(0.05, 0.0, 500));
+    struct Case {
+        const char* value;
+        bool split;  // each record over two lines, the last three signals on the second
+    };
+    const Case cases[] = {{"nan", false},   {"inf", false},     {"abc", false},
+                          {"1e400", false}, {"-1.8D308", true}, {"2*x", true}};
+    for (const Case& c : cases) {
+        for (int column = 0; column < 7; ++column) {
+            Fields edited = records;
+            edited[2][column] = c.value;
+            WriteRecordFile(edited, c.split);
+            WriteEarlierFiles("3T2.txt");
+            std::istringstream in("3\n");
+            std::ostringstream out, err;
+            const std::string label = std::string(c.value) + " in column " + std::to_string(column);
+            EXPECT_EQ(RunLsSvd(in, out, err), 1) << label;
+            const int line = c.split ? (column <= 3 ? 5 : 6) : 3;
+            const std::string shown = std::string(c.value) == "2*x" ? "x" : c.value;
+            EXPECT_EQ(err.str(), "Record 3 of diseal5b.DAT (line " + std::to_string(line) + ") holds \"" + shown +
+                                     "\", which cannot be read as a number; no file written.\n")
+                << label;
+            EXPECT_EQ(out.str(), "input iy\n") << label;
+            ExpectEarlierFiles("3T2.txt", label);
+        }
+    }
+}
+
+// A value below the smallest double is read as 0, in the inverted column as
+// in any other: the run goes on with all its samples.
+TEST_F(LsSvdTest, AValueBelowTheSmallestDoubleReadsAsZero) {
+    const zelt_test::DecayRecord decay = zelt_test::TwoComponentDecay(0.05, 0.0, 120);
+    Fields records = DecayFields(decay);
+    records[2][3] = "1e-400";
+    records[4][3] = "-2.5D-999";
+    records[6][5] = "1.5-400";
+    WriteRecordFile(records);
+    std::istringstream in("3\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLsSvd(in, out, err), 0) << err.str();
+    const auto fid = Records("FILTERFID.DAT");
+    ASSERT_EQ(fid.size(), 120u);
+    EXPECT_EQ(std::stof(fid[2][0]), decay.t[2]);
+    EXPECT_EQ(std::stof(fid[2][1]), 0.0f);
+    EXPECT_EQ(std::stof(fid[4][1]), 0.0f);
+    EXPECT_EQ(std::stof(fid[6][1]), decay.y[6]);
+    ExpectResult("3T2.txt", 13.0, 0.5);
 }
 
 TEST_F(LsSvdTest, OptionalStepsCleanSmoothAndFitTheOffset) {
@@ -144,7 +259,10 @@ TEST_F(LsSvdTest, OptionalStepsCleanSmoothAndFitTheOffset) {
     std::istringstream in(" 6\n");
     std::ostringstream out, err;
     ASSERT_EQ(RunLsSvd(in, out, err, settings), 0) << err.str();
-    EXPECT_EQ(out.str().rfind("input iy\nDATA PROCESS WITH RME.\nSELECT THE MODEL:\n", 0), 0u) << out.str();
+    EXPECT_EQ(
+        out.str().rfind("input iy\nRead 200 samples of diseal5b.DAT.\nDATA PROCESS WITH RME.\nSELECT THE MODEL:\n", 0),
+        0u)
+        << out.str();
     // The cleaned record beside the record as read.
     const auto rme = Records("COM_RME.TXT");
     ASSERT_EQ(rme.size(), 201u);
@@ -190,7 +308,9 @@ TEST_F(LsSvdTest, ASampleBeyondSinglePrecisionEndsTheProgramWithNoResult) {
 
 // The test record is a pipe whose writer never closes it: a driver that read
 // the whole file would wait for its end for ever. It reads its 500 records
-// and finishes while more wait in the pipe.
+// and finishes while more wait in the pipe. A short T2 grid keeps the
+// inversion, which is not what is tried here, far inside the time limit even
+// on a loaded machine with sanitizers.
 TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
     ASSERT_EQ(mkfifo("diseal5b.DAT", 0600), 0);
     const zelt_test::DecayRecord decay = zelt_test::TwoComponentDecay(0.05, 0.0, 520);
@@ -220,7 +340,9 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
         [] {
             std::istringstream in("3\n");
             std::ostringstream out, err;
-            const int status = RunLsSvd(in, out, err);
+            LsSvdSettings settings;
+            settings.nt2 = 16;
+            const int status = RunLsSvd(in, out, err, settings);
             return status == 0 ? std::string() : "exit " + std::to_string(status) + ": " + err.str();
         },
         std::chrono::seconds(30));
@@ -229,7 +351,7 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
     ASSERT_EQ(run.end, zelt_test::LimitedRun::End::Returned) << "the driver waited for the end of the file";
     EXPECT_EQ(run.verdict, "");
     EXPECT_EQ(Records("FILTERFID.DAT").size(), 500u);
-    ExpectResult("3T2.txt", 13.0, 0.5);
+    ExpectResult("3T2.txt", 13.0, 0.5, 16);
 }
 
 // Storage that cannot be had anywhere in a run (the reader, the robust
