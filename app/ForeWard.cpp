@@ -639,11 +639,11 @@ void TMainForm::ChangRangeExecute() {
     if (dialog.ShowModal() != platform::mrOk) return;
     const double max = Number(dialog.uEdit->text());
     const double min = Number(dialog.dEdit->text());
-    if (!(min < max)) {
-        platform::ShowMessage("The maximum must be larger than the minimum!");
+    const platform::RangeFault fault = FIChart->SetRange(FIChart->LeftAxis(), min, max);
+    if (fault != platform::RangeFault::None) {
+        platform::ShowMessage(RangeRefusal(fault));
         return;
     }
-    FIChart->SetRange(FIChart->LeftAxis(), min, max);
     FIChart->Refresh();
 }
 

@@ -20,3 +20,17 @@ TOKBottomDlg::TOKBottomDlg(QWidget* owner) : TForm(owner) {
     CancelBtn->SetKind(platform::ButtonKind::Cancel);
     Created();
 }
+
+QString RangeRefusal(platform::RangeFault fault) {
+    switch (fault) {
+    case platform::RangeFault::None:
+        break;
+    case platform::RangeFault::NotAscending:
+        return "The maximum must be larger than the minimum!";
+    case platform::RangeFault::NotFinite:
+        return "The maximum minus the minimum is too large a number: the range cannot be drawn!";
+    case platform::RangeFault::TooNarrow:
+        return "The maximum and the minimum are too close: the axis cannot tell its numbers apart!";
+    }
+    return QString();
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The range dialog: the range of the phase chart's left axis.
+#include "platform/qt/Chart.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Form.h"
 
@@ -16,3 +17,6 @@ public:
     platform::TButton* OKBtn;
     platform::TButton* CancelBtn;
 };
+
+// The message that refuses a range the axis cannot draw.
+QString RangeRefusal(platform::RangeFault fault);

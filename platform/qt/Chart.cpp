@@ -59,6 +59,87 @@ double RoundStep(double step) {
     return 10 * power;
 }
 
+// Tick labels are written with printf's %g and as many significant digits as
+// tell the ticks apart, at least %g's six.
+constexpr int kMinLabelDigits = 6;
+// Intervals between ticks, about: a fixed range's own ends need not fall on a
+// tick, so it gets more of them; an automatic range ends on ticks.
+constexpr int kFixedIntervals = 8;
+constexpr int kAutomaticIntervals = 5;
+// The chart component takes a span of 1e-12 or less, or two ends that agree
+// to twelve significant digits, for a single value and lays nothing out. A
+// range must be wider than both, with a margin; its ticks then need at most
+// thirteen digits, which a double holds with room for the rounding of their
+// sums.
+constexpr double kNarrowestSpan = 1e-11;
+constexpr double kNarrowestShare = 1e-11;
+
+// Why [min, max] cannot be drawn on an axis, or None.
+RangeFault Fault(double min, double max) {
+    const double span = max - min;
+    if (!std::isfinite(min) || !std::isfinite(max)) return RangeFault::NotFinite;
+    if (!(min < max)) return RangeFault::NotAscending;
+    if (!std::isfinite(span)) return RangeFault::NotFinite;
+    if (span < kNarrowestSpan || span < kNarrowestShare * std::max(std::abs(min), std::abs(max))) {
+        return RangeFault::TooNarrow;
+    }
+    return RangeFault::None;
+}
+
+// The significant digits that tell apart ticks `step` apart on [min, max]:
+// from the first digit of the larger end down to the step's first.
+int LabelDigits(double min, double max, double step) {
+    const double magnitude = std::max(std::abs(min), std::abs(max));
+    const int digits = int(std::floor(std::log10(magnitude))) - int(std::floor(std::log10(step))) + 1;
+    return std::max(digits, kMinLabelDigits);
+}
+
+// The ticks of a range and the digits of their labels.
+struct TickPlan {
+    RangeFault fault = RangeFault::None;
+    double step = 0;
+    int ticks = 0;  // 0: on the multiples of the step; else this many, spread evenly from end to end
+    int digits = kMinLabelDigits;
+};
+
+// Whether the chart component can place `ticks` ticks evenly over a span: it
+// multiplies the span by the count of intervals before it divides.
+bool EvenTicksFit(double span, int ticks) { return std::isfinite(span * (ticks - 1)); }
+
+// Ticks on the multiples of a round step, about `intervals` intervals apart.
+// The chart component starts them a step below the range; next to the most
+// negative doubles that is no number, so there the ticks spread evenly from
+// end to end instead, as many as fit.
+TickPlan PlanTicks(double min, double max, int intervals) {
+    TickPlan plan;
+    plan.fault = Fault(min, max);
+    if (plan.fault != RangeFault::None) return plan;
+    const double span = max - min;
+    plan.step = RoundStep(span / intervals);
+    if (!std::isfinite(min - plan.step)) {
+        plan.ticks = intervals + 1;
+        while (plan.ticks > 2 && !EvenTicksFit(span, plan.ticks)) --plan.ticks;
+        plan.step = span / (plan.ticks - 1);
+    }
+    plan.digits = LabelDigits(min, max, plan.step);
+    return plan;
+}
+
+// Puts a planned range on the axis. While the range changes the axis counts
+// its ticks, so that no state in between lays out the ticks of one range at
+// the step of another (a step of 50 over a span of 1e308 is some 1e306 ticks).
+void ApplyRange(QValueAxis* axis, double min, double max, const TickPlan& plan) {
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setTickCount(std::max(plan.ticks, 2));
+    axis->setLabelFormat(plan.digits == kMinLabelDigits ? QStringLiteral("%g")
+                                                        : QStringLiteral("%.%1g").arg(plan.digits));
+    axis->setRange(min, max);
+    if (plan.ticks > 0) return;
+    axis->setTickAnchor(0);
+    axis->setTickInterval(plan.step);
+    axis->setTickType(QValueAxis::TicksDynamic);
+}
+
 }  // namespace
 
 // The foot: heading lines and entries drawn in red, laid out by Arrange for
@@ -221,14 +302,13 @@ void TChart::SetAutomatic(QValueAxis* axis, bool automatic) {
 
 bool TChart::Automatic(const QValueAxis* axis) const { return axis == bottom_ ? bottomAutomatic_ : leftAutomatic_; }
 
-void TChart::SetRange(QValueAxis* axis, double min, double max) {
+RangeFault TChart::SetRange(QValueAxis* axis, double min, double max) {
+    const TickPlan plan = PlanTicks(min, max, kFixedIntervals);
+    if (plan.fault != RangeFault::None) return plan.fault;
     SetAutomatic(axis, false);
-    axis->setRange(min, max);
-    // A fixed range keeps its ends; the ticks fall on multiples of a round
-    // step, about eight of them.
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(RoundStep((max - min) / 8));
+    // A fixed range keeps its ends.
+    ApplyRange(axis, min, max, plan);
+    return RangeFault::None;
 }
 
 void TChart::SetFoot(const QStringList& heading, const QStringList& entries, const QString& more) {
@@ -255,19 +335,50 @@ void TChart::PlaceFoot() {
     foot_->Moved();
 }
 
+void TChart::FitToData(QValueAxis* axis) {
+    double lo = 0, hi = 0;
+    if (!DataRange(chart(), axis == bottom_, lo, hi)) return;
+    TickPlan plan = PlanTicks(lo, hi, kAutomaticIntervals);
+    if (plan.fault == RangeFault::NotAscending || plan.fault == RangeFault::TooNarrow) {
+        // One value, or values too close to tell apart: a range around them,
+        // a tenth of their size to each side (a unit when they are about
+        // zero), within the largest doubles.
+        const double centre = lo / 2 + hi / 2;
+        const double largest = std::numeric_limits<double>::max();
+        for (double pad : {std::abs(centre) * 0.1, 1.0}) {
+            lo = std::max(centre - pad, -largest);
+            hi = std::min(centre + pad, largest);
+            plan = PlanTicks(lo, hi, kAutomaticIntervals);
+            if (plan.fault == RangeFault::None) break;
+        }
+    }
+    // Points spread wider than any axis can span: the axis stays as it was.
+    if (plan.fault != RangeFault::None) return;
+    if (plan.ticks == 0) {
+        // The ends move out to the multiples of the step next to the points
+        // and carry the end ticks, unless that leaves the doubles.
+        double first = std::floor(lo / plan.step), last = std::ceil(hi / plan.step);
+        // The quotients and products are rounded: the ends enclose the points,
+        // and by less than a step.
+        if (first * plan.step > lo) --first;
+        if ((first + 1) * plan.step <= lo) ++first;
+        if (last * plan.step < hi) ++last;
+        if ((last - 1) * plan.step >= hi) --last;
+        const double niceLo = first * plan.step, niceHi = last * plan.step;
+        const int ticks = int(last - first) + 1;
+        if (Fault(niceLo, niceHi) == RangeFault::None && EvenTicksFit(niceHi - niceLo, ticks)) {
+            lo = niceLo;
+            hi = niceHi;
+            plan.ticks = ticks;
+            plan.digits = LabelDigits(lo, hi, plan.step);
+        }
+    }
+    ApplyRange(axis, lo, hi, plan);
+}
+
 void TChart::Refresh() {
     for (QValueAxis* axis : {bottom_, left_}) {
-        if (!Automatic(axis)) continue;
-        double lo = 0, hi = 0;
-        if (!DataRange(chart(), axis == bottom_, lo, hi)) continue;
-        if (lo == hi) {
-            // One value: a range around it, so the point lies inside the plot.
-            const double pad = lo == 0 ? 1.0 : std::abs(lo) * 0.1;
-            lo -= pad;
-            hi += pad;
-        }
-        axis->setRange(lo, hi);
-        axis->applyNiceNumbers();
+        if (Automatic(axis)) FitToData(axis);
     }
     PlaceFoot();
     viewport()->update();

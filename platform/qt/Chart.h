@@ -26,6 +26,14 @@ struct FootLayout {
     QRectF area;              // the foot's place in the chart
 };
 
+// Why a range cannot be drawn on an axis.
+enum class RangeFault {
+    None,
+    NotAscending,  // the maximum is not larger than the minimum
+    NotFinite,     // an end, or the span between them, is not a finite number
+    TooNarrow,     // the span is too small for the chart to draw, or for the ticks' numbers to differ
+};
+
 class TChart : public QChartView {
     Q_OBJECT
 public:
@@ -41,8 +49,10 @@ public:
     // Refresh; a fixed one keeps the range it was given. Both start automatic.
     void SetAutomatic(QValueAxis* axis, bool automatic);
     bool Automatic(const QValueAxis* axis) const;
-    // Makes the axis fixed with this range.
-    void SetRange(QValueAxis* axis, double min, double max);
+    // Makes the axis fixed with this range, its ticks on multiples of a round
+    // step, about eight of them. A range that cannot be drawn is refused with
+    // its fault, and the axis stays as it was.
+    RangeFault SetRange(QValueAxis* axis, double min, double max);
 
     // The foot text below the plot area: the heading lines, one a line and
     // centred, then the entries of a list (the layers of a model, say), one a
@@ -57,7 +67,9 @@ public:
     QStringList Foot() const;
     FootLayout FootArrangement() const;
 
-    // Fits the automatic axes to the points and repaints.
+    // Fits the automatic axes to the points and repaints. Points too close
+    // together to tell apart get a range around them; points spread wider
+    // than any axis can span leave their axis as it was.
     void Refresh();
 
     // The chart drawn at its own size on a white background.
@@ -73,6 +85,8 @@ protected:
 
 private:
     void PlaceFoot();
+    // The range of an automatic axis from the points of the visible series.
+    void FitToData(QValueAxis* axis);
     // Sizes the chart to the view when it has not been laid out yet (a view
     // never shown), so that a picture of it is complete.
     void LayOut();

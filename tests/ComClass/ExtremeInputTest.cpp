@@ -22,9 +22,9 @@
 
 #include "ExportTable.h"
 #include "MatrixSupport.h"
-#include "TimeLimit.h"
 #include "inversion/TikhonovReference.h"
 #include "support/TempDirTest.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 

@@ -12,16 +12,22 @@
 #include "app/hrhz.h"
 #include "app/inputrange.h"
 #include "app/newmodel.h"
+#include "engine/Constants.h"
+#include "platform/core/Conversions.h"
 #include "shell/SetupCompare.h"
 #include "shell/SoundingLimits.h"
+#include "support/AxisLabels.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QScrollBar>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -514,28 +520,123 @@ TEST_F(MainWindowTest, LayerTablesRefuseBadInput) {
     }
 }
 
-TEST_F(MainWindowTest, RangeDialogSetsThePhaseAxis) {
-    platform::ModalDriver driver;
-    // The window does not fill the boxes from the axis (-50 … 400).
-    driver.ThenAs<TOKBottomDlg>([](TOKBottomDlg& f) {
-        EXPECT_EQ(QStringList({f.dEdit->text(), f.uEdit->text()}), QStringList({"0", "350"}));
-        platform::Fill(f.uEdit, "300");
-        platform::Fill(f.dEdit, "-10");
-        platform::Press(f.OKBtn);
-    });
-    window->ChangRange->trigger();
-    EXPECT_EQ(window->FIChart->LeftAxis()->min(), -10);
-    EXPECT_EQ(window->FIChart->LeftAxis()->max(), 300);
-    EXPECT_FALSE(window->FIChart->Automatic(window->FIChart->LeftAxis()));
+// Gives the window a phase curve: 60 pulses whose E0 turns through 300
+// degrees, drawn.
+void DrawATurningPhase(TMainForm& window) {
+    zelt::SoundingSetup& s = window.Setup;
+    for (int i = 0; i < s.PulseCount; ++i) {
+        const double phase = i * 300.0 / s.PulseCount * zelt::kPi / 180;
+        s.ReE0[i] = 1e-7 * std::cos(phase);
+        s.ImE0[i] = 1e-7 * std::sin(phase);
+    }
+    window.RefreshCharts();
+}
 
-    // A maximum not above the minimum is refused.
-    driver.ThenAs<TOKBottomDlg>([](TOKBottomDlg& f) {
-        f.uEdit->setText("-30");
-        platform::Press(f.OKBtn);
-    });
-    window->ChangRange->trigger();
-    EXPECT_EQ(dialogs.Texts(Kind::Message).size(), 1);
-    EXPECT_EQ(window->FIChart->LeftAxis()->max(), 300);
+// Change Range returns at once whatever the user types. A range the phase
+// axis can draw becomes its range with a few distinct tick labels; one it
+// cannot is refused with a message and the axis stays as it was (-50 to
+// 400). A step of about 50 laid out over a span of 1e8 or 1e308 once never
+// returned.
+TEST_F(MainWindowTest, ChangeRangeDrawsWithFewTicksOrRefusesWithAMessage) {
+    const QString wrongOrder = "The maximum must be larger than the minimum!";
+    const QString tooWide = "The maximum minus the minimum is too large a number: the range cannot be drawn!";
+    const QString tooClose = "The maximum and the minimum are too close: the axis cannot tell its numbers apart!";
+    struct Case {
+        QString maximum, minimum;
+        QString message;  // empty: drawn
+    };
+    const QString nextAfter1e300 = QString::number(std::nextafter(1e300, 2e300), 'g', 17);
+    const Case cases[] = {
+        {"1e8", "0", ""},
+        {"1.7e308", "0", ""},
+        {"300", "-10", ""},
+        {"1.7e308", "-1.7e308", tooWide},
+        {"-30", "0", wrongOrder},
+        {"5", "5", wrongOrder},
+        {"4.9e-324", "0", tooClose},
+        {"1e-12", "0", tooClose},
+        {nextAfter1e300, "1e300", tooClose},
+    };
+    DrawATurningPhase(*window);
+    platform::TChart& chart = *window->FIChart;
+    QValueAxis* axis = chart.LeftAxis();
+    for (const Case& c : cases) {
+        const std::string name = (c.minimum + " to " + c.maximum).toStdString();
+        SCOPED_TRACE(name);
+        const zelt_test::HangGuard guard("Change Range, " + name, std::chrono::seconds(20));
+        ASSERT_EQ(chart.SetRange(axis, -50, 400), platform::RangeFault::None);
+        const QStringList before = zelt_test::AxisLabels(chart, axis);
+        dialogs.records.clear();
+        platform::ModalDriver driver;
+        driver.ThenAs<TOKBottomDlg>([&c](TOKBottomDlg& f) {
+            // The window does not fill the boxes from the axis.
+            EXPECT_EQ(QStringList({f.dEdit->text(), f.uEdit->text()}), QStringList({"0", "350"}));
+            platform::Fill(f.uEdit, c.maximum);
+            platform::Fill(f.dEdit, c.minimum);
+            platform::Press(f.OKBtn);
+        });
+        window->ChangRange->trigger();
+        ASSERT_TRUE(driver.AllRun());
+        const bool drawn = c.message.isEmpty();
+        EXPECT_EQ(dialogs.Texts(Kind::Message), drawn ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(axis->min(), drawn ? platform::StrToFloat(c.minimum.toStdString()) : -50);
+        EXPECT_EQ(axis->max(), drawn ? platform::StrToFloat(c.maximum.toStdString()) : 400);
+        EXPECT_FALSE(chart.Automatic(axis));
+        if (!drawn) {
+            EXPECT_EQ(zelt_test::AxisLabels(chart, axis), before);
+        }
+        EXPECT_EQ(zelt_test::LabelFault(chart, axis), "");
+    }
+}
+
+// The automatic axes of both charts (the pulse moments, the amplitude) span
+// whatever a sounding holds with a few distinct tick labels, and return at
+// once: moments of currents of 1e39 A, amplitudes of 1e149 nV, one moment
+// for every pulse, no signal at all.
+TEST_F(MainWindowTest, ChartsOfExtremeSoundingsKeepAFewTicks) {
+    struct Case {
+        const char* name;
+        double current;  // A, times the pulse's number (or the same for every pulse)
+        bool same;
+        double amplitude;  // V, times the pulse's number
+    };
+    const Case cases[] = {
+        {"currents of 1e39 A", 1e39, false, 1e-8},
+        {"amplitudes of 1e149 nV", 3, false, 1e140},
+        {"one moment for every pulse", 100, true, 1e-8},
+        {"no signal", 3, false, 0},
+    };
+    // Wide enough that labels of exponents do not crowd the bottom axes.
+    window->resize(1400, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zelt_test::HangGuard guard(c.name, std::chrono::seconds(20));
+        zelt::SoundingSetup& s = window->Setup;
+        for (int i = 0; i < s.PulseCount; ++i) {
+            s.Current[i] = c.current * (c.same ? 1 : i + 1);
+            s.ReE0[i] = c.amplitude * (i + 1);
+            s.ImE0[i] = 0;
+        }
+        window->RefreshCharts();
+        struct Axis {
+            platform::TChart* chart;
+            QValueAxis* axis;
+            std::vector<double> values;  // of the points drawn along it
+        };
+        const Axis axes[] = {
+            {window->E0Chart, window->E0Chart->BottomAxis(), Xs(window->Series1)},
+            {window->E0Chart, window->E0Chart->LeftAxis(), Ys(window->Series1)},
+            {window->FIChart, window->FIChart->BottomAxis(), Xs(window->Series2)},
+        };
+        for (const Axis& a : axes) {
+            SCOPED_TRACE(a.chart->objectName().toStdString() + ", " + a.axis->titleText().toStdString());
+            for (double v : a.values) {
+                EXPECT_LE(a.axis->min(), v);
+                EXPECT_GE(a.axis->max(), v);
+            }
+            EXPECT_EQ(zelt_test::LabelFault(*a.chart, a.axis), "");
+        }
+    }
 }
 
 // The depth cells as shown, rounded to 0.1 m, go back to a forward model

@@ -5,9 +5,9 @@
 
 #include "../AllocationFailure.h"
 #include "../MatrixSupport.h"
-#include "../TimeLimit.h"
 #include "TikhonovReference.h"
 #include "support/TempDirTest.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "ComClass/tools/ls_svd/LsSvd.h"
 
 #include "../AllocationFailure.h"
-#include "../TimeLimit.h"
 #include "../relaxation/DecaySupport.h"
 #include "support/TempDirTest.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 

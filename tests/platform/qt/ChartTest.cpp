@@ -1,11 +1,29 @@
 #include "platform/qt/Chart.h"
+#include "support/AxisLabels.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QLineSeries>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
+using platform::RangeFault;
 using platform::TChart;
+using zelt_test::AxisLabels;
+using zelt_test::HangGuard;
+using zelt_test::LabelFault;
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// A case that hangs fails at this limit instead of holding up the run; each
+// returns in a fraction of a second.
+constexpr std::chrono::seconds kHangLimit(2000);
 
 const QStringList kHeading = {"Model Description", " Loop semidiameter is 50m", "Resist Layer has127 layers"};
 
@@ -75,6 +93,126 @@ TEST(ChartTest, ShortListOneALineLongListInColumns) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(chart.Foot().isEmpty());
     EXPECT_EQ(chart.chart()->margins().bottom(), 4);
+}
+
+// A chart as the program shows the phase: 60 points from -20 to 393, the
+// left axis fixed from -50 to 400, the bottom one automatic; roomy enough
+// for labels of thirteen digits. The case that uses it runs under the time
+// limit until it goes.
+struct PhaseChart {
+    explicit PhaseChart(const char* name) : guard(name, kHangLimit), chart(nullptr), series(new QLineSeries) {
+        chart.resize(600, 450);
+        chart.show();
+        chart.AddSeries(series);
+        for (int i = 0; i < 60; ++i) series->append(120 + 132 * i, -20 + 7 * i);
+        chart.SetRange(chart.LeftAxis(), -50, 400);
+        chart.Refresh();
+    }
+    const HangGuard guard;
+    TChart chart;
+    QLineSeries* series;
+};
+
+// Every range returns at once. One that can be drawn is the axis's range with
+// a few distinct tick labels, however wide or far out; one that cannot (ends
+// not in order, a span beyond the doubles, ends too close for the ticks'
+// numbers) is refused with its fault and the axis stays as it was. The step
+// of the old range over the new span was once laid out tick by tick.
+TEST(ChartTest, EveryFixedRangeIsDrawnWithFewTicksOrRefused) {
+    struct Case {
+        const char* name;
+        double min, max;
+        RangeFault fault;
+    };
+    const Case cases[] = {
+        {"0 to 1e8", 0, 1e8, RangeFault::None},
+        {"0 to 1.7e308", 0, 1.7e308, RangeFault::None},
+        {"-1.7e308 to -1e308", -1.7e308, -1e308, RangeFault::None},
+        {"1.7e308 to the largest double", 1.7e308, kLargest, RangeFault::None},
+        {"the most negative double to -1.7e308", -kLargest, -1.7e308, RangeFault::None},
+        {"the most negative double to 0", -kLargest, 0, RangeFault::None},
+        {"0 to the largest double", 0, kLargest, RangeFault::None},
+        {"-10 to 300", -10, 300, RangeFault::None},
+        {"a span of 2e-11", 0, 2e-11, RangeFault::None},
+        {"ends alike in ten digits", 1e300, 1e300 * (1 + 2e-11), RangeFault::None},
+        {"-1.7e308 to 1.7e308", -1.7e308, 1.7e308, RangeFault::NotFinite},
+        {"an infinite end", 0, kInf, RangeFault::NotFinite},
+        {"a NaN end", std::nan(""), 1, RangeFault::NotFinite},
+        {"minimum above maximum", 300, -10, RangeFault::NotAscending},
+        {"equal ends", 5, 5, RangeFault::NotAscending},
+        {"a denormal span", 0, 4.9e-324, RangeFault::TooNarrow},
+        {"a span of 1e-12", 0, 1e-12, RangeFault::TooNarrow},
+        {"1e300 to the next double", 1e300, std::nextafter(1e300, kInf), RangeFault::TooNarrow},
+        {"ends alike in twelve digits", 1, 1 + 1e-12, RangeFault::TooNarrow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseChart phase(c.name);
+        TChart& chart = phase.chart;
+        QValueAxis* axis = chart.LeftAxis();
+        const QStringList before = AxisLabels(chart, axis);
+        EXPECT_EQ(chart.SetRange(axis, c.min, c.max), c.fault);
+        chart.Refresh();
+        const bool drawn = c.fault == RangeFault::None;
+        EXPECT_EQ(axis->min(), drawn ? c.min : -50);
+        EXPECT_EQ(axis->max(), drawn ? c.max : 400);
+        EXPECT_FALSE(chart.Automatic(axis));
+        if (!drawn) {
+            EXPECT_EQ(AxisLabels(chart, axis), before);
+        }
+        EXPECT_EQ(LabelFault(chart, axis), "");
+        EXPECT_EQ(LabelFault(chart, chart.BottomAxis()), "");
+    }
+}
+
+// An automatic axis spans its points, however far apart or close together,
+// with a few distinct ticks: one value, values too close to tell apart and
+// values about zero get a range around them; points spread wider than any
+// axis can span leave the axis as it was.
+TEST(ChartTest, AutomaticRangesSpanThePointsWithFewTicks) {
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        bool spanned;  // false: no axis can span them
+    };
+    const Case cases[] = {
+        {"ordinary", {0.5, 3, 7.9}, true},
+        {"one value", {5}, true},
+        {"zeros", {0, 0}, true},
+        {"moments of currents of 1e39 A", {120, 4e40}, true},
+        {"the largest doubles", {1.7e308, kLargest}, true},
+        {"the most negative doubles", {-kLargest, -1.7e308}, true},
+        {"0 and 1.7e308", {0, 1.7e308}, true},
+        {"the most negative double and 0", {-kLargest, 0}, true},
+        {"a denormal apart", {0, 4.9e-324}, true},
+        {"about zero", {1e-15, 3e-15}, true},
+        {"1e300 and the next double", {1e300, std::nextafter(1e300, kInf)}, true},
+        {"-1.7e308 and 1.7e308", {-1.7e308, 1.7e308}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhaseChart phase(c.name);
+        TChart& chart = phase.chart;
+        QValueAxis* axis = chart.LeftAxis();
+        chart.SetAutomatic(axis, true);
+        chart.Refresh();
+        const double min0 = axis->min(), max0 = axis->max();
+        phase.series->clear();
+        for (std::size_t i = 0; i < c.values.size(); ++i) phase.series->append(double(i), c.values[i]);
+        chart.Refresh();
+        for (double v : c.values) {
+            if (c.spanned) {
+                EXPECT_LE(axis->min(), v);
+                EXPECT_GE(axis->max(), v);
+            }
+        }
+        if (!c.spanned) {
+            EXPECT_EQ(axis->min(), min0);
+            EXPECT_EQ(axis->max(), max0);
+        }
+        EXPECT_EQ(LabelFault(chart, axis), "");
+        EXPECT_EQ(LabelFault(chart, chart.BottomAxis()), "");
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "TimeLimit.h"
+#include "support/TimeLimit.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zelt_test {
 
@@ -71,6 +72,25 @@ LimitedRun RunWithTimeLimit(const std::function<std::string()>& body, std::chron
     waitpid(child, &status, 0);
     run.end = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? LimitedRun::End::Returned : LimitedRun::End::Died;
     return run;
+}
+
+HangGuard::HangGuard(std::string what, std::chrono::milliseconds limit)
+    : watch_([this, what = std::move(what), limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (ended_.wait_for(lock, limit, [this] { return done_; })) return;
+          std::fprintf(stderr, "%s: did not return within %lld ms\n", what.c_str(),
+                       static_cast<long long>(limit.count()));
+          std::fflush(stderr);
+          std::_Exit(EXIT_FAILURE);
+      }) {}
+
+HangGuard::~HangGuard() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    ended_.notify_one();
+    watch_.join();
 }
 
 }  // namespace zelt_test
