@@ -5,7 +5,7 @@
 
 #include "platform/core/Conversions.h"
 #include "shell/Station.h"
-#include "tests/shell/ShellRecorder.h"
+#include "testing/ShellRecorder.h"
 
 #include <sstream>
 
