@@ -35,6 +35,41 @@ bool SameBits(T a, T b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// What an output holds before a call: a NaN of a payload of its own, which no
+// result takes (a result is finite or not written), so that every element
+// written shows.
+template <class T>
+T Unwritten() {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "a float or a double");
+    T mark;
+    if constexpr (sizeof(T) == 8) {
+        const std::uint64_t bits = 0x7FF80000DEADBEEFull;
+        std::memcpy(&mark, &bits, sizeof mark);
+    } else {
+        const std::uint32_t bits = 0x7FC0BEEFu;
+        std::memcpy(&mark, &bits, sizeof mark);
+    }
+    return mark;
+}
+template <class T>
+std::vector<T> Unwritten(std::size_t n) {
+    return std::vector<T>(n, Unwritten<T>());
+}
+// Every element still holds the mark.
+template <class T>
+bool NoneWritten(const std::vector<T>& values) {
+    for (T value : values)
+        if (!SameBits(value, Unwritten<T>())) return false;
+    return true;
+}
+// No element holds the mark any more.
+template <class T>
+bool AllWritten(const std::vector<T>& values) {
+    for (T value : values)
+        if (SameBits(value, Unwritten<T>())) return false;
+    return true;
+}
+
 template <class T>
 bool AllFinite(const T* values, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)

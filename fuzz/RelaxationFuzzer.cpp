@@ -3,7 +3,10 @@
 // robust estimation that reports success (IERR 0) gives finite results, one
 // that fails leaves the caller's arrays alone, and NaN or Inf in a record is a
 // failure. The smoothing keeps the times and the count, and every point that
-// the decimating form keeps is the running mean's value at that sample.
+// the decimating form keeps is the running mean's value at that sample. The
+// confidence ranges write finite bounds on both sides or none, and none for a
+// record, grid, model or level holding NaN or Inf; the kernel is written,
+// exp(-t/T2) element by element, exactly when its times and it are finite.
 #include "FuzzSupport.h"
 
 #include "ComClass/relaxation/ConfidenceRange.h"
@@ -18,6 +21,7 @@
 
 using zelt_fuzz::AllFinite;
 using zelt_fuzz::ByteReader;
+using zelt_fuzz::NoneWritten;
 using zelt_fuzz::Require;
 using zelt_fuzz::SameBits;
 
@@ -119,15 +123,29 @@ void Smoothing(ByteReader& r) {
     }
 }
 
+// The confidence ranges, then the kernel on the same times and grid.
 void Remaining(ByteReader& r) {
     const std::int32_t ndata = r.Between(1, 24), nt2 = r.Between(1, 8);
     const std::vector<float> t = Singles(r, ndata), y = Singles(r, ndata), t2 = Grid(r, nt2), x = Singles(r, nt2);
-    std::vector<float> low(nt2), high(nt2);
     const std::int32_t imode = r.Between(-1, 2);
     const float conf = r.SingleValue();
+    std::vector<float> low = zelt_fuzz::Unwritten<float>(nt2), high = low;
     GETCONFIDENCERANGE(&ndata, t.data(), y.data(), &nt2, t2.data(), x.data(), low.data(), high.data(), &imode, &conf);
-    std::vector<double> a(static_cast<std::size_t>(ndata) * nt2), td(t.begin(), t.end()), t2d(t2.begin(), t2.end());
+    const bool written = !NoneWritten(low);
+    Require(written ? AllFinite(low) && AllFinite(high) : NoneWritten(high),
+            "GETCONFIDENCERANGE writes finite bounds on both sides or none");
+    if (!AllFinite(t) || !AllFinite(y) || !AllFinite(t2) || !AllFinite(x) || !std::isfinite(conf))
+        Require(!written, "GETCONFIDENCERANGE writes nothing after NaN or Inf");
+
+    const std::vector<double> td(t.begin(), t.end()), t2d(t2.begin(), t2.end());
+    std::vector<double> a = zelt_fuzz::Unwritten<double>(static_cast<std::size_t>(ndata) * nt2);
     GET_A(a.data(), td.data(), t2d.data(), &ndata, &nt2);
+    std::vector<double> kernel(a.size());
+    for (int i = 0; i < ndata; ++i)
+        for (int j = 0; j < nt2; ++j) kernel[i + j * ndata] = std::exp(-(td[i] / t2d[j]));
+    if (AllFinite(td) && AllFinite(t2d) && AllFinite(kernel))
+        Require(SameBits(a, kernel), "GET_A writes exp(-t/T2) when it is finite");
+    else Require(NoneWritten(a), "GET_A writes nothing for times or a kernel not finite");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "platform/core/Conversions.h"
 #include "shell/ModelFiles.h"
 #include "shell/SoundingSetup.h"
-#include "tests/shell/SetupDifference.h"
-#include "tests/shell/ShellRecorder.h"
+#include "testing/SetupDifference.h"
+#include "testing/ShellRecorder.h"
 
 #include <sstream>
 #include <string>

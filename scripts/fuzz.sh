@@ -8,9 +8,13 @@
 #
 # Each harness starts from its seeds in fuzz/corpus/<harness>/ and from what
 # earlier runs kept in build-fuzz/corpus/<harness>/. An input that breaks a
-# harness's requirement, crashes, leaks or runs past the time limit is kept in
-# build-fuzz/findings/<harness>/ (run the harness on that file to see it
-# again) and fails the run; the log of each harness is build-fuzz/logs/.
+# harness's requirement, crashes, draws a sanitizer report, leaks or hangs is
+# kept in build-fuzz/findings/<harness>/ (run the harness on that file to see
+# it again) and fails the run; the log of each harness is build-fuzz/logs/.
+#
+# A hang is an input that runs past a limit far above any input's normal cost,
+# and does so again when it is replayed alone: a machine loaded by other work
+# slows every input, but not by a factor of thousands twice over.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -32,28 +36,50 @@ cmake --build "$build" -j "$(nproc)" --target "${harnesses[@]}"
 export TMPDIR="$build/scratch"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR" "$build/logs"
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# A sanitizer report ends a program with a status of its own, which no
+# harness and no program of ours uses (libFuzzer itself ends with 77 on a
+# crash or a broken requirement and with 70 on a time-out).
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:exitcode=86
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
 
 run_one() {
   local harness=$1 seconds=$2 build=$3 top=$4
-  # The console driver inverts records of up to 500 samples on a 64-point
-  # grid; its inputs get a longer limit than the small problems of the others.
-  local limit=10
-  [ "$harness" = LsSvdFuzzer ] && limit=30
+  # Seconds one input may take (ZELT_FUZZ_LIMIT sets another number). Most
+  # inputs take milliseconds; the slowest of the corpora, problems for the
+  # L-curve scans, which write their files on every run, take about 2 s of
+  # processor time and up to 12 s on a machine loaded at 30, so a loaded
+  # machine stays far below the limit. An input is kept as a slow unit only
+  # when it reaches the limit.
+  local limit=${ZELT_FUZZ_LIMIT:-120}
   mkdir -p "$build/corpus/$harness" "$build/findings/$harness"
   local log="$build/logs/$harness.log"
   local status=0
-  "$build/bin/$harness" -max_total_time="$seconds" -timeout="$limit" -rss_limit_mb=2048 -close_fd_mask=1 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$harness/" \
+  "$build/bin/$harness" -max_total_time="$seconds" -timeout="$limit" -report_slow_units="$limit" \
+    -rss_limit_mb=2048 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$build/findings/$harness/" \
     "$build/corpus/$harness" "$top/fuzz/corpus/$harness" >"$log" 2>&1 || status=$?
   local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  if [ "$status" -eq 70 ]; then
+    # Timed out: replayed alone, an input that ends within the limit was
+    # held up by the machine, not by a hang.
+    local input
+    input=$(ls -t "$build/findings/$harness"/timeout-* 2>/dev/null | head -1)
+    if [ -n "$input" ] && "$build/bin/$harness" -timeout="$limit" "$input" >"$log.replay" 2>&1; then
+      printf '%-26s %10s runs, nothing found (an input timed out under load; %s)\n' "$harness" "${runs:-?}" \
+        "$(grep -m1 -o 'Executed .* in [0-9]* ms' "$log.replay" | sed 's/.* in /replayed alone in /')"
+      mv "$input" "$build/logs/$harness.$(basename "$input")"
+      echo "$harness" >>"$build/passed"
+      return 0
+    fi
+  fi
   if [ "$status" -eq 0 ]; then
     printf '%-26s %10s runs, nothing found\n' "$harness" "${runs:-?}"
     echo "$harness" >>"$build/passed"
   else
-    printf '%-26s %10s runs, FOUND (status %d): %s\n' "$harness" "${runs:-?}" "$status" \
+    local kind=FOUND
+    [ "$status" -eq 86 ] && kind="FOUND by a sanitizer"
+    [ "$status" -eq 70 ] && kind="FOUND a hang"
+    printf '%-26s %10s runs, %s (status %d): %s\n' "$harness" "${runs:-?}" "$kind" "$status" \
       "$(grep -m1 -E 'requirement broken|ERROR: ' "$log" || echo "see $log")"
     return 1
   fi

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds zelt and starts it.
+# Installs what is missing, builds zelt and starts it in the working folder
+# run/ of the checkout (git ignores it), where the program and the library
+# write their diagnostic files until a file dialog chooses another folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
@@ -12,4 +14,6 @@ if [ ! -x "$top/build/bin/zelt" ]; then
   echo "The zelt program is not built yet." >&2
   exit 1
 fi
+mkdir -p "$top/run"
+cd "$top/run"
 exec "$top/build/bin/zelt" "$@"

@@ -22,11 +22,13 @@ if [ -z "$mode" ]; then
   exec ctest --output-on-failure -j "$(nproc)" --timeout 600
 fi
 
-# A finding stops the program at once. The tests of allocation failures
-# replace operator new with one on malloc, so ASan still watches every block
-# they hand out. The library, loaded by name with dlopen, carries the same
-# runtime as the programs that load it.
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# A finding stops the program at once, with a status of its own (86) that no
+# program of ours uses: a test that runs ls_svd and expects its failure
+# status 1 cannot take a sanitizer report for it. The tests of allocation
+# failures replace operator new with one on malloc, so ASan still watches
+# every block they hand out. The library, loaded by name with dlopen, carries
+# the same runtime as the programs that load it.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:exitcode=86
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
 cd "$top/build-sanitize"
 exec ctest --output-on-failure -j "$(nproc)" --timeout 1200

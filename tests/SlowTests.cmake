@@ -1,25 +1,46 @@
-# Cases that take a second or more even on a fast machine: each is labelled
-# "slow", so a quick local run can leave them out (ctest -LE slow). CI runs
-# them all. Most run a whole inversion or kernel on the default sounding.
+# Cases that take a second or more by themselves: each is labelled "slow", so
+# a quick local run can leave them out (ctest -LE slow); CI runs them all.
+# The list is measured, not guessed: scripts/slow-tests.sh reads the case
+# times of ctest runs, names the cases whose label disagrees with them, and
+# with --cmake prints this list from them. Most cases here run a whole
+# inversion or kernel on the default sounding.
 set(ZELT_SLOW_TESTS
   # app_tests
-  InverseCommandsTest.FreeSpaceRunsEveryMethod
   InverseCommandsTest.FreeSpaceNoiseHasTheRequestedSignalToNoiseRatio
-  InverseCommandsTest.FreeSpaceSetsTheNoiseLevelFromItsDialog
+  InverseCommandsTest.FreeSpaceRunsEveryMethod
   InverseCommandsTest.LibraryOccamFitsNoiseFreeDataInBothModes
   InverseCommandsTest.LibraryOccamInvertsDataWithTheSetupsNoise
   InverseCommandsTest.MissingLibraryShowsTheMessageAndChangesNothing
   InverseCommandsTest.OwnOccamConstraintFromThePrompt
+  InverseCommandsTest.OwnOccamFitsNoiseFreeDataAndWritesItsFiles
   InverseCommandsTest.ProgressWindowWhileTheEngineWorks
-  InverseCommandsTest.SoundingsTheEngineCannotComputeShowItsReason
+  InverseCommandsTest.SearchWritesItsTableAndLeavesTheFitDrawnBefore
   MainWindowTest.AccuracyCheckRefusesAPulseIndexOutsideThePulses
+  MainWindowTest.AccuracyCheckWritesItsFilesAndDrawsTheTestModel
+  MainWindowTest.TwentyLayerModelLeavesThePhasePlotItsRoom
   # engine_tests
   FreeSpaceInversionTest.EachMethodInvertsNoiseFreeSyntheticData
+  FreeSpaceInversionTest.MissingLibraryOrRoutineLeavesTheDataAndOnlyTheMatrixFiles
+  FreeSpaceInversionTest.NoiseFollowsTheSignalToNoiseRatioAndRepeats
+  FreeSpaceInversionTest.ParameterThatNamesNoFileSkipsTheResultFile
   FreeSpaceInversionTest.SearchTriesFiftyParametersAndKeepsTheBest
+  FreeSpaceInversionTest.WaterOfAFreeSpaceEarthIsRecoveredInTrueUnits
+  Inversion1DTest.IdentityConstraintOnTheDefaultSoundingDecomposesEveryTrial
+  Inversion1DTest.RecoversNoiseFreeSyntheticDataWithEachConstraint
   Inversion1DTest.SweepBracketsTheChosenFactorWhateverTheSignal
   KernelCheckTest.DefaultSoundingCellsAgreeWithInterpolationAndIntegration
+  KernelCheckTest.ExistingKernelIsRebuiltForTheRefinedCells
+  KernelCheckTest.PulsesAndCellCountsBeyondTheTablesAreRefused
+  OccamByLibraryTest.FittingStartStillRunsTheFirstIterationOnTheKeptKernel
   OccamByLibraryTest.NoiseFreeDataFromAKnownModelAreFitted
+  OccamByLibraryTest.SuccessLeavesTheSolvedModelBeforeClampingInWC
+  TZELTTest.FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing
   # library_tests
+  ExtremeInput.EveryRoutineAndTheDriverReturnAndNeverReportANonFiniteSuccess
+  ExtremeInput.InputsThatOnceHungOrReportedANonFiniteSuccessGiveAResultOrAFailure
+  LCurveScan.RowCountAndReturnedParameterFollowTheSpectrum
+  LsSvdTest.ReadsOnlyTheRecordsItNeeds
+  SolverFailures.EveryFailedAllocationFailsTheCallWithTheCallersModelKept
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
 )

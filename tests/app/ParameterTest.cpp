@@ -4,8 +4,8 @@
 #include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
 #include "shell/FileFixtures.h"
-#include "shell/ShellRecorder.h"
 #include "support/TempDirTest.h"
+#include "testing/ShellRecorder.h"
 
 #include <gtest/gtest.h>
 

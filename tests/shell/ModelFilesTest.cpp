@@ -2,9 +2,9 @@
 
 #include "FileFixtures.h"
 #include "SetupCompare.h"
-#include "ShellRecorder.h"
 #include "platform/core/Conversions.h"
 #include "support/TempDirTest.h"
+#include "testing/ShellRecorder.h"
 
 #include <gtest/gtest.h>
 

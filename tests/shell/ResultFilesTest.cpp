@@ -1,10 +1,10 @@
 #include "shell/ResultFiles.h"
 
 #include "FileFixtures.h"
-#include "ShellRecorder.h"
 #include "platform/core/Conversions.h"
 #include "shell/Station.h"
 #include "support/TempDirTest.h"
+#include "testing/ShellRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Field-by-field equality of two sounding set-ups as a test assertion.
-#include "SetupDifference.h"
+#include "testing/SetupDifference.h"
 
 #include <gtest/gtest.h>
 

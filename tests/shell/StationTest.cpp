@@ -1,8 +1,8 @@
 #include "shell/Station.h"
 
 #include "FileFixtures.h"
-#include "ShellRecorder.h"
 #include "platform/core/Conversions.h"
+#include "testing/ShellRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// A shell host for tests: records every message box, plain message and
-// request to terminate.
+// A shell host for tests and fuzz harnesses: records every message box, plain
+// message and request to terminate, and shows none of them.
 #include "shell/ShellHost.h"
 
 #include <string>
