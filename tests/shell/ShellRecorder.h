@@ -1,6 +1,5 @@
 #pragma once
-// A shell host for tests: records every message box, plain message and
-// request to terminate.
+// A shell host for tests: records every message box and plain message.
 #include "shell/ShellHost.h"
 
 #include <string>
@@ -25,13 +24,11 @@ public:
         boxes.push_back({text, caption, icon});
     }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void Terminate() override { ++terminations; }
 
-    bool Silent() const { return boxes.empty() && messages.empty() && terminations == 0; }
+    bool Silent() const { return boxes.empty() && messages.empty(); }
 
     std::vector<Box> boxes;
     std::vector<std::string> messages;
-    int terminations = 0;
 };
 
 }  // namespace zelt_test
