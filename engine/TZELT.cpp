@@ -294,17 +294,14 @@ bool TZELT::WaterLayersToCells() {
     }
 
     const int cellCount = kCellsPerWaterLayer * nWater + 1;
-    std::vector<double> cells(cellCount, 0.0);
-    double contents[kMaxLayers];
-    std::copy(water, water + nWater, contents);
+    std::vector<double> cells(cellCount, 0.0), contents(cellCount, 0.0);
     bottom = 0.0;
     for (int i = 0; i < nWater; ++i) {
         const int first = kCellsPerWaterLayer * i;
         cells[first] = ztop[i] - bottom;
-        water[first] = 0.0;
         for (int k = 1; k <= 10; ++k) {
             cells[first + k] = thick[i] / 10.0;
-            water[first + k] = contents[i];
+            contents[first + k] = water[i];
         }
         bottom = ztop[i] + thick[i];
     }
@@ -319,7 +316,7 @@ bool TZELT::WaterLayersToCells() {
         errorText = "The water layers reach deeper than single precision can hold.";
         return false;
     }
-    water[last] = 0.0;
+    std::copy(contents.begin(), contents.end(), water);
     dz.swap(cells);
     nZ = cellCount;
     dirty = true;

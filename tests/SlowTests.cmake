@@ -19,6 +19,7 @@ set(ZELT_SLOW_TESTS
   Inversion1DTest.SweepBracketsTheChosenFactorWhateverTheSignal
   KernelCheckTest.DefaultSoundingCellsAgreeWithInterpolationAndIntegration
   OccamByLibraryTest.NoiseFreeDataFromAKnownModelAreFitted
+  TZELTTest.FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing
   # library_tests
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
