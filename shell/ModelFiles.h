@@ -22,12 +22,14 @@ namespace zelt {
 
 // Reads a model file. A value that is missing or no number, a count outside
 // the program's range, or a value beyond its limit shows "Can not read model
-// data from "<fileName>"!" and the reason on a second line (ShowMessage). True
-// when the set-up was replaced. E0 becomes zero.
+// data from "<fileName>"!" (fileName in GBK) and the reason on a second line
+// (ShowMessage); the set-up stays and the program goes on. True when the
+// set-up was replaced. E0 becomes zero.
 bool ReadModelFile(std::istream& in, SoundingSetup& setup, const std::string& fileName);
-// The same from the file `path`, named so in the message; a file that cannot
-// be opened gives the message too, and one that fails to close after its
-// reading "Can not close model data "<path>"!"; both leave the set-up.
+// The same from the file `path` (a file system name, UTF-8), named so in the
+// message; a file that cannot be opened gives the message too, and one that
+// fails to close after its reading "Can not close model data "<path>"!";
+// both leave the set-up.
 bool ReadModelFile(const std::string& path, SoundingSetup& setup);
 
 // Writes the model file (numbers in the %g form, two blanks within a group).

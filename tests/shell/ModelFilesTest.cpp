@@ -38,31 +38,6 @@ std::string NmrStation(const std::string& lists, const std::string& purpose = kC
            lists + "END OF VES FILE\n";
 }
 
-// Same within the six significant digits of the %g form.
-void ExpectClose(double a, double b, const char* what) { EXPECT_NEAR(a, b, 5e-6 * std::fabs(b)) << what; }
-
-void ExpectSameWithinSixDigits(const SoundingSetup& a, const SoundingSetup& b) {
-    ASSERT_EQ(a.PulseCount, b.PulseCount);
-    for (int i = 0; i < a.PulseCount; ++i) {
-        ExpectClose(a.Current[i], b.Current[i], "Current");
-        ExpectClose(a.PulseLength[i], b.PulseLength[i], "PulseLength");
-    }
-    ExpectClose(a.LoopRadius, b.LoopRadius, "LoopRadius");
-    ExpectClose(a.B0, b.B0, "B0");
-    ExpectClose(a.Inclination, b.Inclination, "Inclination");
-    ASSERT_EQ(a.Model.nRes, b.Model.nRes);
-    for (int i = 0; i < a.Model.nRes; ++i) {
-        ExpectClose(a.Model.rho[i], b.Model.rho[i], "rho");
-        ExpectClose(a.Model.h[i], b.Model.h[i], "h");
-    }
-    ASSERT_EQ(a.Model.nWater, b.Model.nWater);
-    for (int i = 0; i < a.Model.nWater; ++i) {
-        ExpectClose(a.Model.water[i], b.Model.water[i], "water");
-        ExpectClose(a.Model.ztop[i], b.Model.ztop[i], "ztop");
-        ExpectClose(a.Model.thick[i], b.Model.thick[i], "thick");
-    }
-}
-
 class ModelFiles : public zelt_test::TempDirTest {};
 
 TEST_F(ModelFiles, DefaultModelFileBytes) {
@@ -95,14 +70,14 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
     SoundingSetup read;
     read.ReE0[0] = 1;
     ASSERT_TRUE(zelt::ReadModelFile(Path("m.mod").string(), read));
-    ExpectSameWithinSixDigits(read, original);
+    EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, original));
     EXPECT_EQ(read.ReE0, std::vector<double>(3, 0.0));
     EXPECT_TRUE(shell.Silent());
 
     // The default written by hand reads as the default, the field in tesla.
     std::istringstream fixture(Fixture("default.mod"));
     ASSERT_TRUE(zelt::ReadModelFile(fixture, read, "default.mod"));
-    ExpectSameWithinSixDigits(read, SoundingSetup());
+    EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, SoundingSetup()));
     EXPECT_NEAR(read.B0, 5e-5, 1e-20);
     // The same with CRLF line ends.
     std::string crlf;
@@ -355,7 +330,7 @@ TEST_F(ModelFiles, ValuesAtTheLimitsSaveAndOpenAgain) {
         ASSERT_TRUE(zelt::WriteModelFile("limits.mod", *original));
         SoundingSetup read;
         ASSERT_TRUE(zelt::ReadModelFile(Path("limits.mod").string(), read));
-        ExpectSameWithinSixDigits(read, *original);
+        EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, *original));
         // Written again, the file is the same.
         std::ostringstream first, second;
         zelt::WriteModelFile(first, *original);
@@ -367,11 +342,12 @@ TEST_F(ModelFiles, ValuesAtTheLimitsSaveAndOpenAgain) {
         SoundingSetup controlled = *original;
         std::istringstream back(exported.str());
         ASSERT_TRUE(zelt::ReadControlFile(back, controlled)) << exported.str();
-        ExpectClose(controlled.B0, original->B0, "B0");
-        ExpectClose(controlled.Inclination, original->Inclination, "Inclination");
-        ExpectClose(controlled.LoopRadius, original->LoopRadius, "LoopRadius");
+        using zelt_test::CloseWithinSixDigits;
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.B0, original->B0));
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.Inclination, original->Inclination));
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.LoopRadius, original->LoopRadius));
         for (int i = 0; i < original->PulseCount; ++i) {
-            ExpectClose(controlled.PulseLength[i], original->PulseLength[0], "PulseLength");
+            EXPECT_TRUE(CloseWithinSixDigits(controlled.PulseLength[i], original->PulseLength[0]));
             EXPECT_NEAR(controlled.PulseMoment(i), original->PulseMoment(i),
                         1e-15 * std::fabs(original->PulseMoment(i)));
         }
