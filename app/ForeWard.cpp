@@ -622,40 +622,37 @@ std::optional<std::vector<std::vector<double>>> EditLayers(bool resistivity, con
     return values;
 }
 
+// The resistivity layers (resistivity, thickness; with Load) or the water
+// layers (water content, top, thickness) of the set-up in the layer table; the
+// set-up takes what is accepted when it keeps to its limits.
+void EditLayerTable(zelt::SoundingSetup& setup, bool resistivity) {
+    using zelt::KorBase;
+    using Column = double(KorBase::*)[zelt::kMaxLayers];
+    const std::vector<Column> columns = resistivity
+                                            ? std::vector<Column>{&KorBase::rho, &KorBase::h}
+                                            : std::vector<Column>{&KorBase::water, &KorBase::ztop, &KorBase::thick};
+    int KorBase::*count = resistivity ? &KorBase::nRes : &KorBase::nWater;
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(std::max(setup.Model.*count, 0)));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (Column column : columns) rows[i].push_back((setup.Model.*column)[i]);
+    }
+    const QStringList header =
+        resistivity ? QStringList{"", "Res", "Thick"} : QStringList{"", "Water", "Depth", "Thick"};
+    const auto edited = EditLayers(resistivity, header, rows);
+    if (!edited) return;
+    zelt::SoundingSetup next = setup;
+    next.Model.*count = int(edited->size());
+    for (std::size_t i = 0; i < edited->size(); ++i) {
+        for (std::size_t k = 0; k < columns.size(); ++k) (next.Model.*columns[k])[i] = (*edited)[i][k];
+    }
+    TakeSetup(setup, std::move(next));
+}
+
 }  // namespace
 
-void TMainForm::ChangeRESExecute() {
-    const zelt::KorBase& m = Setup.Model;
-    std::vector<std::vector<double>> rows;
-    for (int i = 0; i < m.nRes; ++i) rows.push_back({m.rho[i], m.h[i]});
-    const auto edited = EditLayers(true, {"", "Res", "Thick"}, rows);
-    if (!edited) return;
-    zelt::SoundingSetup next = Setup;
-    zelt::KorBase& n = next.Model;
-    n.nRes = int(edited->size());
-    for (int i = 0; i < n.nRes; ++i) {
-        n.rho[i] = (*edited)[i][0];
-        n.h[i] = (*edited)[i][1];
-    }
-    TakeSetup(Setup, std::move(next));
-}
+void TMainForm::ChangeRESExecute() { EditLayerTable(Setup, true); }
 
-void TMainForm::ChageWaterExecute() {
-    const zelt::KorBase& m = Setup.Model;
-    std::vector<std::vector<double>> rows;
-    for (int i = 0; i < m.nWater; ++i) rows.push_back({m.water[i], m.ztop[i], m.thick[i]});
-    const auto edited = EditLayers(false, {"", "Water", "Depth", "Thick"}, rows);
-    if (!edited) return;
-    zelt::SoundingSetup next = Setup;
-    zelt::KorBase& n = next.Model;
-    n.nWater = int(edited->size());
-    for (int i = 0; i < n.nWater; ++i) {
-        n.water[i] = (*edited)[i][0];
-        n.ztop[i] = (*edited)[i][1];
-        n.thick[i] = (*edited)[i][2];
-    }
-    TakeSetup(Setup, std::move(next));
-}
+void TMainForm::ChageWaterExecute() { EditLayerTable(Setup, false); }
 
 void TMainForm::ChangRangeExecute() {
     TOKBottomDlg dialog(this);
