@@ -9,7 +9,6 @@
 #include "shell/SoundingLimits.h"
 #include "shell/Station.h"
 
-#include <cmath>
 #include <fstream>
 #include <istream>
 #include <ostream>

@@ -13,6 +13,7 @@ set(ZELT_SLOW_TESTS
   InverseCommandsTest.ProgressWindowWhileTheEngineWorks
   InverseCommandsTest.SoundingsTheEngineCannotComputeShowItsReason
   MainWindowTest.AccuracyCheckRefusesAPulseIndexOutsideThePulses
+  MainWindowTest.WhatIsTakenIsCalculatedSavedExportedAndReadBackEqual
   # engine_tests
   FreeSpaceInversionTest.EachMethodInvertsNoiseFreeSyntheticData
   FreeSpaceInversionTest.SearchTriesFiftyParametersAndKeepsTheBest

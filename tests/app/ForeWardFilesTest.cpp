@@ -2,6 +2,7 @@
 // which file is read or written, and only sounding data redraws the charts.
 #include "MainWindowFixture.h"
 #include "app/Parameter.h"
+#include "app/config.h"
 #include "platform/core/Gbk.h"
 #include "shell/FileFixtures.h"
 #include "shell/SetupCompare.h"
@@ -194,6 +195,7 @@ TEST_F(MainWindowTest, WhatIsTakenIsCalculatedSavedExportedAndReadBackEqual) {
         {"water", "50\n50000\n0\n2\n3  0.04\n200  0.04\n1\n100  100\n1\n3.4e38  20  10\n",
          "E0 of pulse 1 is beyond single precision: check the field and the water contents.", false},
     };
+    using zelt_test::CloseWithinSixDigits;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::current_path(dir_);
@@ -243,12 +245,24 @@ TEST_F(MainWindowTest, WhatIsTakenIsCalculatedSavedExportedAndReadBackEqual) {
         dialogs.fileAnswers = {In(folder, "out.mod")};
         window->Open->trigger();
         EXPECT_TRUE(zelt_test::SameWithinSixDigits(window->Setup, computed));
+        // The values the configuration and the layer tables show are taken back.
+        platform::ModalDriver shown;
+        shown.ThenAs<TConfigForm>([](TConfigForm& f) { platform::Press(f.BitBtn1); });
+        shown.ThenAs<TParameterForm>([](TParameterForm& f) { platform::Press(f.BitBtn1); });
+        shown.ThenAs<TParameterForm>([](TParameterForm& f) { platform::Press(f.BitBtn1); });
+        window->ChangeConfig->trigger();
+        window->ChangeRES->trigger();
+        window->ChageWater->trigger();
+        EXPECT_TRUE(shown.AllRun());
+        EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(" | ").toStdString();
+        EXPECT_TRUE(CloseWithinSixDigits(window->Setup.LoopRadius, computed.LoopRadius));
+        EXPECT_TRUE(CloseWithinSixDigits(window->Setup.Model.rho[0], computed.Model.rho[0]));
+        EXPECT_TRUE(CloseWithinSixDigits(window->Setup.Model.thick[0], computed.Model.thick[0]));
         // The control file: the field, its angle, the loop and the first pulse
         // length, every pulse keeping its moment.
         dialogs.fileAnswers = {In(folder, "test.mrs")};
         window->Open->trigger();
         const zelt::SoundingSetup& controlled = window->Setup;
-        using zelt_test::CloseWithinSixDigits;
         EXPECT_TRUE(CloseWithinSixDigits(controlled.B0, computed.B0));
         EXPECT_TRUE(CloseWithinSixDigits(controlled.Inclination, computed.Inclination));
         EXPECT_TRUE(CloseWithinSixDigits(controlled.LoopRadius, computed.LoopRadius));
