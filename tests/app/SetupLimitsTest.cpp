@@ -16,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -265,24 +266,17 @@ TEST_F(MainWindowTest, EveryEntryTakesValuesUpToTheirLimitsAndRefusesTheRest) {
           V::WaterThickness},
          newModel,
          [](Value v, double) {
-             switch (v) {
-             case V::Field:
-                 return QString("磁场值错误.");
-             case V::Angle:
-                 return QString("磁倾角错误.");
-             case V::LoopRadius:
-                 return QString("线圈大小错误.");
-             case V::Resistivity:
-                 return QString("第 -1- 行电阻率错误");
-             case V::Thickness:
-                 return QString("第 -1- 行电阻率模型厚度错误");
-             case V::WaterThickness:
-                 return QString("第 -1- 行含水层模型厚度错误");
-             case V::WaterContent:
-                 return QString("第 -1- 行含水量错误");
-             default:
-                 return QString("第 -1- 行含水层埋深错误");
-             }
+             static const std::map<Value, QString> messages = {
+                 {V::Field, "磁场值错误."},
+                 {V::Angle, "磁倾角错误."},
+                 {V::LoopRadius, "线圈大小错误."},
+                 {V::Resistivity, "第 -1- 行电阻率错误"},
+                 {V::Thickness, "第 -1- 行电阻率模型厚度错误"},
+                 {V::WaterThickness, "第 -1- 行含水层模型厚度错误"},
+                 {V::WaterContent, "第 -1- 行含水量错误"},
+                 {V::WaterTop, "第 -1- 行含水层埋深错误"},
+             };
+             return messages.at(v);
          }},
         {"configuration",
          {V::LoopRadius, V::Field, V::Angle, V::PulseLength},
