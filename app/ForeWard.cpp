@@ -499,13 +499,30 @@ std::unique_ptr<TInCal> TMainForm::ShowProgress(const QString& taskText) {
     return progress;
 }
 
-void TMainForm::SetPulses(const std::vector<double>& currents) {
-    Setup.ReplacePulseArrays(int(currents.size()));
+namespace {
+
+// Replaces the pulses by one per current, each of the standard length; E0 becomes zero.
+void SetPulses(zelt::SoundingSetup& setup, const std::vector<double>& currents) {
+    setup.ReplacePulseArrays(int(currents.size()));
     for (std::size_t i = 0; i < currents.size(); ++i) {
-        Setup.Current[i] = currents[i];
-        Setup.PulseLength[i] = 0.04;
+        setup.Current[i] = currents[i];
+        setup.PulseLength[i] = zelt::kStandardPulseLength;
     }
 }
+
+// A set-up edited in a dialog replaces the set-up when it keeps to the
+// set-up's limits; otherwise the breach is shown and nothing changes.
+bool TakeSetup(zelt::SoundingSetup& setup, zelt::SoundingSetup&& next) {
+    const std::string error = zelt::SetupLimitError(next);
+    if (!error.empty()) {
+        platform::ShowMessage(ToQString(error));
+        return false;
+    }
+    setup = std::move(next);
+    return true;
+}
+
+}  // namespace
 
 // --- Files -------------------------------------------------------------------
 
@@ -605,34 +622,37 @@ std::optional<std::vector<std::vector<double>>> EditLayers(bool resistivity, con
     return values;
 }
 
+// The resistivity layers (resistivity, thickness; with Load) or the water
+// layers (water content, top, thickness) of the set-up in the layer table; the
+// set-up takes what is accepted when it keeps to its limits.
+void EditLayerTable(zelt::SoundingSetup& setup, bool resistivity) {
+    using zelt::KorBase;
+    using Column = double(KorBase::*)[zelt::kMaxLayers];
+    const std::vector<Column> columns = resistivity
+                                            ? std::vector<Column>{&KorBase::rho, &KorBase::h}
+                                            : std::vector<Column>{&KorBase::water, &KorBase::ztop, &KorBase::thick};
+    int KorBase::*count = resistivity ? &KorBase::nRes : &KorBase::nWater;
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(std::max(setup.Model.*count, 0)));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (Column column : columns) rows[i].push_back((setup.Model.*column)[i]);
+    }
+    const QStringList header =
+        resistivity ? QStringList{"", "Res", "Thick"} : QStringList{"", "Water", "Depth", "Thick"};
+    const auto edited = EditLayers(resistivity, header, rows);
+    if (!edited) return;
+    zelt::SoundingSetup next = setup;
+    next.Model.*count = int(edited->size());
+    for (std::size_t i = 0; i < edited->size(); ++i) {
+        for (std::size_t k = 0; k < columns.size(); ++k) (next.Model.*columns[k])[i] = (*edited)[i][k];
+    }
+    TakeSetup(setup, std::move(next));
+}
+
 }  // namespace
 
-void TMainForm::ChangeRESExecute() {
-    zelt::KorBase& m = Setup.Model;
-    std::vector<std::vector<double>> rows;
-    for (int i = 0; i < m.nRes; ++i) rows.push_back({m.rho[i], m.h[i]});
-    const auto edited = EditLayers(true, {"", "Res", "Thick"}, rows);
-    if (!edited) return;
-    m.nRes = int(edited->size());
-    for (int i = 0; i < m.nRes; ++i) {
-        m.rho[i] = (*edited)[i][0];
-        m.h[i] = (*edited)[i][1];
-    }
-}
+void TMainForm::ChangeRESExecute() { EditLayerTable(Setup, true); }
 
-void TMainForm::ChageWaterExecute() {
-    zelt::KorBase& m = Setup.Model;
-    std::vector<std::vector<double>> rows;
-    for (int i = 0; i < m.nWater; ++i) rows.push_back({m.water[i], m.ztop[i], m.thick[i]});
-    const auto edited = EditLayers(false, {"", "Water", "Depth", "Thick"}, rows);
-    if (!edited) return;
-    m.nWater = int(edited->size());
-    for (int i = 0; i < m.nWater; ++i) {
-        m.water[i] = (*edited)[i][0];
-        m.ztop[i] = (*edited)[i][1];
-        m.thick[i] = (*edited)[i][2];
-    }
-}
+void TMainForm::ChageWaterExecute() { EditLayerTable(Setup, false); }
 
 void TMainForm::ChangRangeExecute() {
     TOKBottomDlg dialog(this);
@@ -660,21 +680,28 @@ void TMainForm::ChangeConfigExecute() {
     const double radius = Number(form.EditD->text());
     const double field = Number(form.EditM->text()) * 1e-9;
     const double inclination = Number(form.EditA->text()) * (1.0 / 180) * zelt::kPi;
+    const double durationMs = Number(form.EditTau->text());
+    if (!zelt::Fits(durationMs, zelt::kPulseLengthLimit)) {
+        platform::ShowMessage(ToQString(zelt::LimitText("The current duration", zelt::kPulseLengthLimit)));
+        return;
+    }
     // The pulse length is kept in single precision.
-    const double tau = static_cast<float>(Number(form.EditTau->text()) * 0.001);
-    if (!(tau > 0) || !std::isfinite(tau)) {
+    const double tau = static_cast<float>(durationMs * 0.001);
+    if (!(tau > 0)) {
         platform::ShowMessage("The current duration must be larger than 0 ms!");
         return;
     }
-    Setup.LoopRadius = radius;
-    Setup.B0 = field;
-    Setup.Inclination = inclination;
+    zelt::SoundingSetup next = Setup;
+    next.LoopRadius = radius;
+    next.B0 = field;
+    next.Inclination = inclination;
     // Every pulse keeps its moment and takes the one new length.
-    for (int i = 0; i < Setup.PulseCount; ++i) {
+    for (int i = 0; i < next.PulseCount; ++i) {
         const double q = Setup.Current[i] * Setup.PulseLength[i];
-        Setup.PulseLength[i] = tau;
-        Setup.Current[i] = q / tau;
+        next.PulseLength[i] = tau;
+        next.Current[i] = q / tau;
     }
+    TakeSetup(Setup, std::move(next));
 }
 
 void TMainForm::ToolButton3Click() {
@@ -686,7 +713,8 @@ void TMainForm::ToolButton3Click() {
     const double inclination = Number(form->DEC->text()) * (1.0 / 180) * zelt::kPi;
     const int nRes = form->RN->Position();
     const int nWater = form->WN->Position();
-    zelt::KorBase model = Setup.Model;
+    zelt::SoundingSetup next = Setup;
+    zelt::KorBase& model = next.Model;
     model.nRes = nRes;
     for (int i = 0; i < nRes; ++i) {
         model.rho[i] = Number(form->RH->Cell(1, i + 1));
@@ -698,21 +726,22 @@ void TMainForm::ToolButton3Click() {
         model.ztop[i] = Number(form->WH->Cell(3, i + 1));
         model.thick[i] = Number(form->WH->Cell(2, i + 1));
     }
-    Setup.LoopRadius = radius;
-    Setup.B0 = field;
-    Setup.Inclination = inclination;
-    Setup.Model = model;
+    next.LoopRadius = radius;
+    next.B0 = field;
+    next.Inclination = inclination;
 
     // 20 pulses of 0.04 s, from 3 A to 200 A in equal ratios. E0 is undefined
     // until it is computed again; the charts keep the old curve.
     std::vector<double> currents(20);
     for (int i = 0; i < 20; ++i) currents[i] = zelt::LogSpacedCurrent(3.0, 66.66666666666667, i, 20);
     try {
-        SetPulses(currents);
+        SetPulses(next, currents);
     } catch (const std::bad_alloc&) {
         platform::MessageBox(nullptr, QStringLiteral("内存分配错误!"),
                              ToQString(platform::GbkToUtf8(zelt::texts::kHintCaption)), platform::MsgButtons::OKCancel);
+        // The model read from the dialog is taken all the same, with the pulses as they were.
     }
+    TakeSetup(Setup, std::move(next));
 }
 
 void TMainForm::ResetZsection1Click() {
@@ -763,7 +792,9 @@ void TMainForm::ResetPulseParameter1Click() {
     for (int i = 1; i < n; ++i) {
         currents[i] = logarithmic ? zelt::LogSpacedCurrent(lo, hi / lo, i, n) : i * (hi - lo) / (n - 1) + lo;
     }
-    SetPulses(currents);
+    zelt::SoundingSetup next = Setup;
+    SetPulses(next, currents);
+    TakeSetup(Setup, std::move(next));
 }
 
 void TMainForm::CheckHzandHr1Click() {
@@ -812,9 +843,11 @@ void TMainForm::CheckAitkenAccuracy1Click() {
     if (!PulseIndexFits(pulse, Setup.PulseCount)) return;
     std::unique_ptr<zelt::TZELT> model = NewForwardModel();
     if (!RunAccuracyCheck(*model, pulse)) return;
-    // The E0 of the check's test model.
-    model->GetE0(Setup.ReE0.data(), Setup.ImE0.data());
+    // The E0 of the check's test model, when the set-up can hold it.
+    zelt::SoundingSetup next = Setup;
+    model->GetE0(next.ReE0.data(), next.ImE0.data());
     model.reset();
+    if (!TakeSetup(Setup, std::move(next))) return;
     Series3->show();
     RefreshCharts();
 }

@@ -199,8 +199,6 @@ private:
     void BuildCharts();
     // The chart's whole picture on one page; "No Printer" when that fails.
     void PrintChart(platform::TChart* chart);
-    // Replaces the pulses by one per current, each 0.04 s long; E0 becomes zero.
-    void SetPulses(const std::vector<double>& currents);
 
     platform::QtHostHook hostHook_;
     QtShellHost shellHost_;

@@ -3,9 +3,6 @@
 #include "platform/core/Gbk.h"
 #include "platform/qt/Dialogs.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 namespace {
 
 QString FromGbk(const std::string& text) { return QString::fromStdString(platform::GbkToUtf8(text)); }
@@ -20,8 +17,3 @@ void QtShellHost::MessageBox(const std::string& text, const std::string& caption
 }
 
 void QtShellHost::ShowMessage(const std::string& text) { platform::ShowMessage(FromGbk(text)); }
-
-void QtShellHost::Terminate() {
-    // Queued: the application ends once control is back in its event loop.
-    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-}

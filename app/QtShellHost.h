@@ -1,12 +1,10 @@
 #pragma once
 // The shell host of the program: the readers' and writers' messages (GBK text)
-// in the window platform's message boxes, and the request to end the program
-// handed to the application's event loop.
+// in the window platform's message boxes.
 #include "shell/ShellHost.h"
 
 class QtShellHost : public zelt::ShellHost {
 public:
     void MessageBox(const std::string& text, const std::string& caption, zelt::MessageIcon icon) override;
     void ShowMessage(const std::string& text) override;
-    void Terminate() override;
 };

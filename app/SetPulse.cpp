@@ -2,6 +2,7 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/qt/Dialogs.h"
+#include "shell/SoundingLimits.h"
 
 TPulseSetForm* PulseSetForm = nullptr;
 
@@ -47,12 +48,16 @@ TPulseSetForm::TPulseSetForm(QWidget* owner) : TForm(owner) {
 }
 
 void TPulseSetForm::CheckCurrent(QLineEdit* edit, const QString& fallback) {
+    // A current of a standard pulse that the set-up can take.
+    bool valid = false;
     try {
-        platform::StrToFloat(platform::ToStdString(edit->text()));
+        valid = zelt::PulseFits(platform::StrToFloat(platform::ToStdString(edit->text())), zelt::kStandardPulseLength);
     } catch (const platform::EConvertError&) {
-        platform::ShowMessage("Invalid current Value!");
-        edit->setText(fallback);
+        valid = false;
     }
+    if (valid) return;
+    platform::ShowMessage("Invalid current Value!");
+    edit->setText(fallback);
 }
 
 void TPulseSetForm::MinIExit() { CheckCurrent(MinI, "3"); }

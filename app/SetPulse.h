@@ -24,7 +24,8 @@ public:
     void MaxIExit();
 
 private:
-    // A box that holds no number gets the message and its default back.
+    // A box that holds no number, or a current the set-up cannot take for a
+    // standard pulse, gets the message and its default back.
     static void CheckCurrent(QLineEdit* edit, const QString& fallback);
 };
 

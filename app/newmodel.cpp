@@ -12,14 +12,21 @@ namespace {
 
 const QString kHintCaption = QStringLiteral("Tessaro提示...");
 
-bool IsNumber(const QString& text) {
+// The text is a number the set-up can take: `fits` judges it in the box's unit.
+bool Takes(const QString& text, bool (*fits)(double)) {
     try {
-        platform::StrToFloat(platform::ToStdString(text));
-        return true;
+        return fits(platform::StrToFloat(platform::ToStdString(text)));
     } catch (const platform::EConvertError&) {
         return false;
     }
 }
+
+// The boxes and cells in their units (nT, degrees, m; ohm·m, fractions and m
+// in the grids) as the set-up holds them.
+bool FieldTaken(double nanoTesla) { return zelt::FieldFits(nanoTesla * 1e-9); }
+bool AngleTaken(double degrees) { return zelt::AngleFits(zelt::FromDegrees(degrees)); }
+bool LoopTaken(double metres) { return zelt::Fits(metres, zelt::kLoopRadiusLimit); }
+bool LayerValueTaken(double value) { return zelt::Fits(value, zelt::kLayerValueLimit); }
 
 // Refuses the input: the message under the hint caption, the dialog stays open.
 void Refuse(const QString& message) {
@@ -104,13 +111,16 @@ void TNewForm::RNClick() { ResetRows(RH, RN->Position(), kResistivityRow); }
 void TNewForm::WNClick() { ResetRows(WH, WN->Position(), kWaterRow); }
 
 void TNewForm::Button1Click() {
+    // Each value must be a number within the set-up's limits.
     struct Box {
         QLineEdit* edit;
         QString message;
+        bool (*fits)(double);
     };
-    for (const Box& box : {Box{MAG, QStringLiteral("磁场值错误.")}, Box{DEC, QStringLiteral("磁倾角错误.")},
-                           Box{LOOPR, QStringLiteral("线圈大小错误.")}}) {
-        if (!IsNumber(box.edit->text())) return Refuse(box.message);
+    for (const Box& box :
+         {Box{MAG, QStringLiteral("磁场值错误."), FieldTaken}, Box{DEC, QStringLiteral("磁倾角错误."), AngleTaken},
+          Box{LOOPR, QStringLiteral("线圈大小错误."), LoopTaken}}) {
+        if (!Takes(box.edit->text(), box.fits)) return Refuse(box.message);
     }
     struct Column {
         platform::TStringGrid* grid;
@@ -124,7 +134,7 @@ void TNewForm::Button1Click() {
     };
     for (const Column& c : columns) {
         for (int r = 1; r < c.grid->RowCount(); ++r) {
-            if (!IsNumber(c.grid->Cell(c.col, r))) {
+            if (!Takes(c.grid->Cell(c.col, r), LayerValueTaken)) {
                 return Refuse(QStringLiteral("第 -") + QString::number(r) + QStringLiteral("- ") + c.what);
             }
         }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace zelt {
@@ -20,6 +21,11 @@ constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
 
 void CellMidPoints(const double* widths, int n, double* mid) {
     for (int i = 0; i < n; ++i) mid[i] = i == 0 ? widths[0] / 2 : mid[i - 1] + widths[i - 1] / 2 + widths[i] / 2;
+}
+
+SinglePrecisionScale E0ScaleInSinglePrecision(double omegaL, double B0) {
+    const float c = static_cast<float>(omegaL * kMagnetisation * B0);
+    return {c, c * c};
 }
 
 TZELT::TZELT(double inclination_, double B0_, int nQ_, const double* pulseCurrent_, const double* tau_,
@@ -93,6 +99,7 @@ bool TZELT::ForwardE0() {
     std::copy(E0, E0 + nQ, previous);
     CalcE0();
     errorText = E0Error();
+    if (errorText.empty()) errorText = DiagnosticError();
     if (!errorText.empty()) {
         std::copy(previous, previous + nQ, E0);
         return false;
@@ -105,12 +112,28 @@ bool TZELT::CalcKernel() {
     if (!dirty) return true;
     errorText = ModelError();
     if (!errorText.empty()) return false;
+    // A refused field or kernel leaves the tables as they were, so that
+    // nothing computed from them (the E0 table written when the object goes)
+    // meets a value that is not a number.
+    struct Tables {
+        Complex Hr[kMaxCells][kMaxCells], Hz[kMaxCells][kMaxCells], K[kMaxPulses][kMaxCells];
+    };
+    auto saved = std::make_unique<Tables>();
+    std::copy(&Hr[0][0], &Hr[0][0] + kMaxCells * kMaxCells, &saved->Hr[0][0]);
+    std::copy(&Hz[0][0], &Hz[0][0] + kMaxCells * kMaxCells, &saved->Hz[0][0]);
+    std::copy(&K[0][0], &K[0][0] + kMaxPulses * kMaxCells, &saved->K[0][0]);
+    const auto refuse = [&] {
+        std::copy(&saved->Hr[0][0], &saved->Hr[0][0] + kMaxCells * kMaxCells, &Hr[0][0]);
+        std::copy(&saved->Hz[0][0], &saved->Hz[0][0] + kMaxCells * kMaxCells, &Hz[0][0]);
+        std::copy(&saved->K[0][0], &saved->K[0][0] + kMaxPulses * kMaxCells, &K[0][0]);
+        return false;
+    };
     CalcLoopField();
     errorText = FieldError();
-    if (!errorText.empty()) return false;
+    if (!errorText.empty()) return refuse();
     KernelFromField();
     errorText = KernelError();
-    if (!errorText.empty()) return false;
+    if (!errorText.empty()) return refuse();
     dirty = false;
     return true;
 }
@@ -153,6 +176,21 @@ std::string TZELT::E0Error() const {
     for (int q = 0; q < nQ; ++q) {
         if (!IsFinite(E0[q])) {
             return "E0 of pulse " + std::to_string(q + 1) + " is not a finite number: check the water contents.";
+        }
+    }
+    return {};
+}
+
+std::string TZELT::DiagnosticError() const {
+    if (!KernelMatrixFinite()) return "The kernel matrix is beyond single precision: check the field and the cells.";
+    const std::vector<E0TableRow> table = E0Table();
+    for (int q = 0; q < nQ; ++q) {
+        if (!std::isfinite(table[q].moment)) {
+            return "The pulse moment of pulse " + std::to_string(q + 1) + " is not a finite number.";
+        }
+        if (!std::isfinite(table[q].amplitude)) {
+            return "E0 of pulse " + std::to_string(q + 1) +
+                   " is beyond single precision: check the field and the water contents.";
         }
     }
     return {};
@@ -249,17 +287,14 @@ bool TZELT::WaterLayersToCells() {
     }
 
     const int cellCount = kCellsPerWaterLayer * nWater + 1;
-    std::vector<double> cells(cellCount, 0.0);
-    double contents[kMaxLayers];
-    std::copy(water, water + nWater, contents);
+    std::vector<double> cells(cellCount, 0.0), contents(cellCount, 0.0);
     bottom = 0.0;
     for (int i = 0; i < nWater; ++i) {
         const int first = kCellsPerWaterLayer * i;
         cells[first] = ztop[i] - bottom;
-        water[first] = 0.0;
         for (int k = 1; k <= 10; ++k) {
             cells[first + k] = thick[i] / 10.0;
-            water[first + k] = contents[i];
+            contents[first + k] = water[i];
         }
         bottom = ztop[i] + thick[i];
     }
@@ -267,7 +302,14 @@ bool TZELT::WaterLayersToCells() {
     // (0 when it held none) and carries no water.
     const int last = cellCount - 1;
     cells[last] = last < static_cast<int>(dz.size()) ? dz[last] : 0.0;
-    water[last] = 0.0;
+    // The depth files sum the cells from the surface in single precision.
+    float depth = 0.0f;
+    for (double cell : cells) depth = static_cast<float>(depth + cell);
+    if (!std::isfinite(depth)) {
+        errorText = "The water layers reach deeper than single precision can hold.";
+        return false;
+    }
+    std::copy(contents.begin(), contents.end(), water);
     dz.swap(cells);
     nZ = cellCount;
     dirty = true;
@@ -359,15 +401,32 @@ void TZELT::CalcE0() {
         Complex S = 0.0;
         for (int z = 0; z < nZ; ++z) {
             S += K[q][z] * water[z] * dz[z];
-            realPart[static_cast<size_t>(q) * nZ + z] =
-                static_cast<float>(K[q][z].real() * dz[z] * omegaL * kMagnetisation * B0);
+            realPart[static_cast<size_t>(q) * nZ + z] = KernelMatrixReal(q, z);
         }
         E0[q] = (omegaL * kMagnetisation * B0) * S;
     }
     WriteKernelMatrix(realPart);
 }
 
+float TZELT::KernelMatrixReal(int q, int z) const {
+    return static_cast<float>(K[q][z].real() * dz[z] * omegaL * kMagnetisation * B0);
+}
+
+double TZELT::KernelMatrixImag(int q, int z) const { return K[q][z].imag() * dz[z] * omegaL * kMagnetisation * B0; }
+
+bool TZELT::KernelMatrixFinite() const {
+    for (int q = 0; q < nQ; ++q) {
+        for (int z = 0; z < nZ; ++z) {
+            const double re = KernelMatrixReal(q, z);
+            const double im = KernelMatrixImag(q, z);
+            if (!std::isfinite(re) || !std::isfinite(im) || !std::isfinite(std::sqrt(re * re + im * im))) return false;
+        }
+    }
+    return true;
+}
+
 void TZELT::WriteKernelMatrix(const std::vector<float>& realPart) const {
+    if (!KernelMatrixFinite()) return;
     DiagnosticFile out("Re[A].TXT");
     if (!out.IsOpen()) return;
     for (int q = 0; q < nQ; ++q) {
@@ -379,7 +438,7 @@ void TZELT::WriteKernelMatrix(const std::vector<float>& realPart) const {
     for (int q = 0; q < nQ; ++q) {
         for (int z = 0; z < nZ; ++z) {
             const double re = realPart[static_cast<size_t>(q) * nZ + z];
-            const double im = K[q][z].imag() * dz[z] * omegaL * kMagnetisation * B0;
+            const double im = KernelMatrixImag(q, z);
             out.Printf("%d  %d  %.3E  %.3E  %.3E\n", q, z, re, im, std::sqrt(re * re + im * im));
         }
     }
@@ -403,13 +462,10 @@ void TZELT::CalcE0Phase(double* phase) const {
     ContinuousPhase(re, im, nQ, phase);
 }
 
-void TZELT::WriteE0() const {
-    DiagnosticFile out("EoFromC.txt");
-    if (!out.IsOpen()) return;
-    out.Printf("Q/A.ms     Eo/nV\n");
+std::vector<E0TableRow> TZELT::E0Table() const {
     // |E0|² = c²·Σ_j Σ_k w_j·w_k·Δz_j·Δz_k·Re(K_j·conj K_k), in single precision.
-    const float c = static_cast<float>(omegaL * kMagnetisation * B0);
-    const float c2 = c * c;
+    const float c2 = E0ScaleInSinglePrecision(omegaL, B0).c2;
+    std::vector<E0TableRow> rows(static_cast<std::size_t>(std::max(nQ, 0)));
     for (int q = 0; q < nQ; ++q) {
         float S = 0.0f;
         for (int j = 0; j < nZ; ++j) {
@@ -418,9 +474,21 @@ void TZELT::WriteE0() const {
                 S = static_cast<float>(S + water[j] * cross * c2 * dz[k] * dz[j] * water[k]);
             }
         }
-        const float amplitude = std::sqrt(static_cast<float>(S * 1e18));
-        out.Printf("%12.1f     %12.3e\n", pulseCurrent[q] * tau[q] * 1000.0, static_cast<double>(amplitude));
+        rows[q] = {pulseCurrent[q] * tau[q] * 1000.0, std::sqrt(static_cast<float>(S * 1e18))};
     }
+    return rows;
+}
+
+void TZELT::WriteE0() const {
+    const std::vector<E0TableRow> rows = E0Table();
+    for (const E0TableRow& row : rows) {
+        if (!std::isfinite(row.moment) || !std::isfinite(row.amplitude)) return;
+    }
+    DiagnosticFile out("EoFromC.txt");
+    if (!out.IsOpen()) return;
+    out.Printf("Q/A.ms     Eo/nV\n");
+    for (const E0TableRow& row : rows)
+        out.Printf("%12.1f     %12.3e\n", row.moment, static_cast<double>(row.amplitude));
 }
 
 }  // namespace zelt

@@ -43,6 +43,23 @@ inline constexpr double kWaterPerFreeSpaceSolution = kFreeSpaceScale / kMagnetis
 // Mid-points of n contiguous cells of the given widths starting at 0.
 void CellMidPoints(const double* widths, int n, double* mid);
 
+// The scale c = ωL·kMagnetisation·B0 of E0 and its square, as the E0 table
+// and the Occam sensitivities hold them: c rounded to single precision, c² a
+// single-precision product. A field too strong for single precision makes
+// them infinite (c² first, at about 4.58e6 T).
+struct SinglePrecisionScale {
+    float c;
+    float c2;
+};
+SinglePrecisionScale E0ScaleInSinglePrecision(double omegaL, double B0);
+
+// A row of the E0 table of "EoFromC.txt": the pulse moment (A·ms) and |E0|
+// (nV) recomputed in single precision.
+struct E0TableRow {
+    double moment;
+    float amplitude;
+};
+
 class TZELT : public TEMLoop {
 public:
     // Pulses (nQ ≤ 100; currents in A, lengths in s), loop radius in m, a copy
@@ -65,14 +82,20 @@ public:
 
     // WaterLayersToCells, CalcKernel, CalcE0. False (with ErrorText) when the
     // model is refused, or when the field, the kernel or E0 is not a finite
-    // number; the cells, water contents and E0 are then as they were.
+    // number, or when a value of the diagnostic files would not be (the
+    // single-precision kernel matrix of "Re[A].TXT", the E0 table of
+    // "EoFromC.txt"). After a refused field or kernel the cells, water
+    // contents, field and kernel tables and E0 are as they were; after a
+    // refused E0 the new cells and kernel stay and E0 is as it was.
     bool ForwardE0();
     // While dirty: the loop field and the kernel, then dirty := false.
-    // False (with ErrorText, kernel left stale) when the model is refused or
-    // when a field value or a kernel entry is not a finite number.
+    // False (with ErrorText, kernel left stale, the field and kernel tables as
+    // they were) when the model is refused or when a field value or a kernel
+    // entry is not a finite number.
     bool CalcKernel();
     bool UpdateKernel() { return CalcKernel(); }
-    // E0 of every pulse from the kernel, water contents and cells; writes "Re[A].TXT".
+    // E0 of every pulse from the kernel, water contents and cells; writes
+    // "Re[A].TXT" when each of its values is a finite number.
     void CalcE0();
     void UpdateE0() { CalcE0(); }
 
@@ -88,8 +111,10 @@ public:
     // While dirty: every water layer becomes a gap cell (from the bottom of the
     // layer above to its top, water 0) and ten cells of a tenth of its thickness;
     // one more cell of water 0 follows. Refused (false, with ErrorText, nothing
-    // changed) for more than 9 layers (100 cells) or layers that overlap, are
-    // unsorted, or have a negative or non-finite top or thickness.
+    // changed) for more than 9 layers (100 cells), layers that overlap, are
+    // unsorted, or have a negative or non-finite top or thickness, and cells
+    // whose depths, summed in single precision as the depth files sum them,
+    // would overflow.
     bool WaterLayersToCells();
     // One water layer of water content 0 per depth cell.
     void CellsToWaterLayers();
@@ -103,7 +128,11 @@ public:
     // The kernel sum from the Hz and Hr tables as they stand.
     void KernelFromField();
     void AzimuthSinCos(double* s, double* c) const;
-    // "EoFromC.txt": pulse moment (A·ms) and |E0| (nV) recomputed in single precision.
+    // The rows of "EoFromC.txt", pulse by pulse.
+    std::vector<E0TableRow> E0Table() const;
+    // "EoFromC.txt": pulse moment (A·ms) and |E0| (nV) recomputed in single
+    // precision. Written only when every value is a finite number; otherwise
+    // the file is left as it was.
     void WriteE0() const;
 
     // ---- Kernel accuracy check and dumps ----
@@ -215,8 +244,19 @@ private:
     std::string FieldError() const;
     std::string KernelError() const;
     std::string E0Error() const;
+    // Empty when every value of "Re[A].TXT" and "EoFromC.txt" is finite; else
+    // the reason to show.
+    std::string DiagnosticError() const;
+    // Entry (q, z) of the kernel matrix A = Re K·Δz·ωL·kMagnetisation·B0 of
+    // "Re[A].TXT" in single precision, and its imaginary counterpart.
+    float KernelMatrixReal(int q, int z) const;
+    double KernelMatrixImag(int q, int z) const;
+    // Every entry of "Re[A].TXT" (both parts and the modulus) is finite.
+    bool KernelMatrixFinite() const;
 
     void ClearForwardTables();
+    // "Re[A].TXT" from the real parts (nQ × nZ, pulse by pulse); skipped when
+    // KernelMatrixFinite does not hold.
     void WriteKernelMatrix(const std::vector<float>& realPart) const;
 
     std::string setupError_;  // a pulse count the tables cannot hold

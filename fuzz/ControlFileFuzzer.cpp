@@ -1,7 +1,7 @@
 // The control file reader. A refused file, and a field that is no number,
 // leave the set-up as it was; an accepted one changes only the field, its
 // angle, the loop and the pulse lengths, keeps every pulse moment and leaves
-// every value finite.
+// every value finite and within the set-up's limits.
 #include "SetupReading.h"
 
 #include "shell/ModelFiles.h"
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(std::isfinite(setup.B0) && std::isfinite(setup.Inclination) && std::isfinite(setup.LoopRadius),
             "the field, its angle and the loop are finite");
     zelt_fuzz::RequirePulseArrays(setup);
+    zelt_fuzz::RequireWithinLimits(setup);
     Require(setup.PulseCount == before.PulseCount, "the pulse count stays");
     Require(AllFinite(setup.Current) && AllFinite(setup.PulseLength), "the pulses are finite");
     for (int i = 0; i < setup.PulseCount; ++i) {

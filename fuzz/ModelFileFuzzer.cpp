@@ -1,11 +1,10 @@
 // The model file reader. A refused file leaves the set-up as it was and says
-// so (the message and the request to end the program); an accepted one gives
-// a set-up within its limits and of finite values, and the model file written
-// from it reads back to the same file.
+// so once, naming the file; an accepted one gives a set-up within its limits
+// and of finite values, and the model file written from it reads back to the
+// same file.
 #include "SetupReading.h"
 
 #include "shell/ModelFiles.h"
-#include "shell/ShellTexts.h"
 
 #include <sstream>
 
@@ -30,18 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SoundingSetup setup = before;
     zelt_test::ShellRecorder shell;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    const bool accepted = ReadModelFile(in, setup);
+    const bool accepted = ReadModelFile(in, setup, "fuzz.mod");
     if (!accepted) {
         Require(zelt_test::SetupDifference(setup, before) == nullptr, "a refused model file changes nothing");
-        Require(shell.messages.size() == 1 && shell.messages[0] == texts::kCannotExecute && shell.terminations == 1,
-                "a refused model file says so and ends the program");
+        const std::string heading = "Can not read model data from \"fuzz.mod\"!\n";
+        Require(shell.boxes.empty() && shell.messages.size() == 1 &&
+                    shell.messages[0].compare(0, heading.size(), heading) == 0 &&
+                    shell.messages[0].size() > heading.size(),
+                "a refused model file says once that it cannot be read, and why");
         return 0;
     }
     Require(shell.Silent(), "an accepted model file shows nothing");
     zelt_fuzz::RequirePulseArrays(setup);
-    Require(setup.Model.nRes >= 0 && setup.Model.nRes <= kMaxLayers && setup.Model.nWater >= 0 &&
-                setup.Model.nWater <= kMaxLayers,
-            "the layer counts are within their limits");
+    zelt_fuzz::RequireWithinLimits(setup);
     Require(SetupFinite(setup), "an accepted model file gives finite values");
 
     zelt_fuzz::RequireModelFileReadsBack(setup);

@@ -1,12 +1,14 @@
 #pragma once
 // What every reader of the sounding set-up must keep to: a file it refuses
 // (said once in a message box) or a field that is no number (the conversion
-// error) leaves the set-up as it was, and whatever it accepts the model file
-// can write, and read back to the same file.
+// error) leaves the set-up as it was, and whatever it accepts keeps to the
+// set-up's limits, and the model file can write it and read it back to the
+// same file.
 #include "FuzzSupport.h"
 
 #include "platform/core/Conversions.h"
 #include "shell/ModelFiles.h"
+#include "shell/SoundingLimits.h"
 #include "shell/SoundingSetup.h"
 #include "testing/SetupDifference.h"
 #include "testing/ShellRecorder.h"
@@ -33,12 +35,16 @@ bool AcceptedIntoSetup(const std::uint8_t* data, std::size_t size, Reader read, 
     }
     if (!accepted) {
         Require(zelt_test::SetupDifference(setup, before) == nullptr, "a refused file changes nothing");
-        Require(shell.boxes.size() == 1 && shell.messages.empty() && shell.terminations == 0,
-                "a refused file says so once");
+        Require(shell.boxes.size() == 1 && shell.messages.empty(), "a refused file says so once");
         return false;
     }
     Require(shell.Silent(), "an accepted file shows nothing");
     return true;
+}
+
+// Every count and value within the set-up's limits (SoundingLimits.h).
+inline void RequireWithinLimits(const zelt::SoundingSetup& setup) {
+    Require(zelt::SetupLimitError(setup).empty(), "an accepted file keeps to the set-up's limits");
 }
 
 // The pulse count within the set-up's limit, and the four pulse arrays of its size.
@@ -61,7 +67,7 @@ inline void RequireModelFileReadsBack(const zelt::SoundingSetup& setup) {
     const std::string first = written(setup);
     zelt::SoundingSetup again;
     std::istringstream back(first);
-    Require(zelt::ReadModelFile(back, again), "a written model file reads back");
+    Require(zelt::ReadModelFile(back, again, "written.mod"), "a written model file reads back");
     Require(again.PulseCount == setup.PulseCount && again.Model.nRes == setup.Model.nRes &&
                 again.Model.nWater == setup.Model.nWater,
             "a written model file reads back with its counts");

@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             data, size, [](std::istream& in, SoundingSetup& s) { return ReadSoundingFile(in, s); }, before, setup))
         return 0;
     zelt_fuzz::RequirePulseArrays(setup);
+    zelt_fuzz::RequireWithinLimits(setup);
     for (int i = 0; i < setup.PulseCount; ++i)
         Require(setup.PulseLength[i] == 0.04 && setup.ImE0[i] == 0, "every pulse is 0.04 s with a real E0");
     Require(AllFinite(setup.Current) && AllFinite(setup.ReE0), "the pulses are finite");
     const KorBase& m = setup.Model;
-    Require(m.nWater >= 0 && m.nWater <= kMaxLayers, "the water layers are within their limit");
     Require(m.nRes == 1 && m.rho[0] == 1e6 && m.h[0] == 100, "one resistivity layer of 1e6 ohm·m and 100 m");
     Require(AllFinite(m.water, kMaxLayers) && AllFinite(m.thick, kMaxLayers) && AllFinite(m.ztop, kMaxLayers),
             "the water layers are finite");

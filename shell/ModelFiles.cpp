@@ -6,9 +6,9 @@
 #include "shell/LineSplitter.h"
 #include "shell/ShellHost.h"
 #include "shell/ShellTexts.h"
+#include "shell/SoundingLimits.h"
 #include "shell/Station.h"
 
-#include <cmath>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -16,38 +16,39 @@
 namespace zelt {
 namespace {
 
-struct BadModelFile {};
+// A model file that cannot be read, with the reason to show.
+struct BadModelFile {
+    std::string reason;
+};
 
 // The model file as a stream of white-space-separated numbers.
 class NumberStream {
 public:
     explicit NumberStream(std::istream& in) : in_(in) {}
     double Real() { return platform::StrToFloat(Next()); }
-    int Count(int limit) {
+    // A count, refused (with `error`'s sentence) outside the program's range
+    // before any value it counts is read.
+    int Count(std::string (*error)(int)) {
         const int n = platform::StrToInt(Next());
-        if (n < 0 || n > limit) throw BadModelFile{};
+        std::string reason = error(n);
+        if (!reason.empty()) throw BadModelFile{std::move(reason)};
         return n;
     }
 
 private:
     std::string Next() {
         std::string token;
-        if (!(in_ >> token)) throw BadModelFile{};
+        if (!(in_ >> token)) throw BadModelFile{"The file ends before its last value."};
         return token;
     }
     std::istream& in_;
 };
 
-void RejectModelFile() {
-    Shell().ShowMessage(texts::kCannotExecute);
-    Shell().Terminate();
+void CannotReadModelFile(const std::string& fileName, const std::string& reason) {
+    Shell().ShowMessage("Can not read model data from \"" + fileName + "\"!\n" + reason);
 }
 
 void RejectSounding() { Shell().MessageBox(texts::kOpenFailed, texts::kHintCaption, MessageIcon::Error); }
-
-// The model file writes the angle as radians × 180 × (1/π); an angle for which
-// that overflows could not be written back.
-bool WritableAngle(double radians) { return std::isfinite(ToDegrees(radians)); }
 
 // Reads the first two lines and tests the second for the surface NMR marker;
 // shows the mismatch message when it is missing.
@@ -60,51 +61,67 @@ bool SurfaceNmrHeader(std::istream& in) {
     return false;
 }
 
+// The set-up as the model file gives it, every count and value within the
+// program's limits; BadModelFile or the conversion error otherwise.
+SoundingSetup ParseModelFile(std::istream& in, const SoundingSetup& setup) {
+    SoundingSetup next = setup;
+    NumberStream numbers(in);
+    next.LoopRadius = numbers.Real();
+    next.B0 = numbers.Real() * 1e-9;
+    next.Inclination = FromDegrees(numbers.Real());
+    next.ReplacePulseArrays(numbers.Count(PulseCountError));
+    for (int i = 0; i < next.PulseCount; ++i) {
+        next.Current[i] = numbers.Real();
+        next.PulseLength[i] = numbers.Real();
+    }
+    KorBase& model = next.Model;
+    model.nRes = numbers.Count(ResistivityLayerCountError);
+    for (int i = 0; i < model.nRes; ++i) {
+        model.rho[i] = numbers.Real();
+        model.h[i] = numbers.Real();
+    }
+    model.nWater = numbers.Count(WaterLayerCountError);
+    for (int i = 0; i < model.nWater; ++i) {
+        model.water[i] = numbers.Real();
+        model.ztop[i] = numbers.Real();
+        model.thick[i] = numbers.Real();
+    }
+    std::string reason = SetupLimitError(next);
+    if (!reason.empty()) throw BadModelFile{std::move(reason)};
+    return next;
+}
+
 }  // namespace
 
-bool ReadModelFile(std::istream& in, SoundingSetup& setup) {
-    SoundingSetup next = setup;
+bool ReadModelFile(std::istream& in, SoundingSetup& setup, const std::string& fileName) {
     try {
-        NumberStream numbers(in);
-        next.LoopRadius = numbers.Real();
-        next.B0 = numbers.Real() * 1e-9;
-        next.Inclination = numbers.Real() * (1.0 / 180) * kPi;
-        if (!WritableAngle(next.Inclination)) throw BadModelFile{};
-        next.ReplacePulseArrays(numbers.Count(kMaxPulses));
-        for (int i = 0; i < next.PulseCount; ++i) {
-            next.Current[i] = numbers.Real();
-            next.PulseLength[i] = numbers.Real();
-        }
-        KorBase& model = next.Model;
-        model.nRes = numbers.Count(kMaxLayers);
-        for (int i = 0; i < model.nRes; ++i) {
-            model.rho[i] = numbers.Real();
-            model.h[i] = numbers.Real();
-        }
-        model.nWater = numbers.Count(kMaxLayers);
-        for (int i = 0; i < model.nWater; ++i) {
-            model.water[i] = numbers.Real();
-            model.ztop[i] = numbers.Real();
-            model.thick[i] = numbers.Real();
-        }
-    } catch (const platform::EConvertError&) {
-        RejectModelFile();
+        setup = ParseModelFile(in, setup);
+        return true;
+    } catch (const platform::EConvertError& e) {
+        CannotReadModelFile(fileName, std::string(e.what()) + ".");
+    } catch (const BadModelFile& e) {
+        CannotReadModelFile(fileName, e.reason);
+    }
+    return false;
+}
+
+bool ReadModelFile(const std::string& path, SoundingSetup& setup) {
+    // The message names the file as the file system does (UTF-8), in GBK.
+    const std::string name = platform::Utf8ToGbk(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        CannotReadModelFile(name, "The file cannot be opened.");
         return false;
-    } catch (const BadModelFile&) {
-        RejectModelFile();
+    }
+    SoundingSetup next = setup;
+    if (!ReadModelFile(in, next, name)) return false;
+    in.close();
+    if (in.fail()) {
+        Shell().ShowMessage("Can not close model data \"" + name + "\"!");
         return false;
     }
     setup = std::move(next);
     return true;
-}
-
-bool ReadModelFile(const std::string& path, SoundingSetup& setup) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        RejectModelFile();
-        return false;
-    }
-    return ReadModelFile(in, setup);
 }
 
 void WriteModelFile(std::ostream& out, const SoundingSetup& setup) {
@@ -140,34 +157,29 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
     }
     const double fieldNanoTesla = platform::StrToFloat(fields[1]);
     const double angle = platform::StrToFloat(fields[2]);
-    const float pulseLengthMs = static_cast<float>(platform::StrToFloat(fields[3]));
+    const double pulseLengthMs = platform::StrToFloat(fields[3]);
     platform::StrToIntDef(fields[4], 1);  // a count the file carries; not used
     const double loopRadius = platform::StrToFloat(fields[5]);
-    // The pulse length in s, held in single precision: beyond its range
-    // (1e39 ms) it would be an infinity and every pulse moment undefined.
-    const float tau = static_cast<float>(pulseLengthMs * 0.001);
-    const double inclination = angle * (1.0 / 180) * kPi;
-    if (!(tau > 0) || !std::isfinite(tau) || !WritableAngle(inclination)) {
+    // The pulse length is held in single precision, in ms and then in s.
+    if (!(pulseLengthMs > 0) || !Fits(pulseLengthMs, kPulseLengthLimit)) {
         RejectSounding();
         return false;
     }
-    // Every pulse keeps its moment q = I·τ under the new pulse length; a
-    // current that would overflow refuses the file as well.
-    std::vector<double> currents(setup.PulseCount);
-    for (int i = 0; i < setup.PulseCount; ++i) {
-        currents[i] = setup.Current[i] * setup.PulseLength[i] / tau;
-        if (!std::isfinite(currents[i])) {
-            RejectSounding();
-            return false;
-        }
+    const float tau = PulseLengthFromControlFile(pulseLengthMs);
+    // Every pulse keeps its moment q = I·τ under the new pulse length.
+    SoundingSetup next = setup;
+    next.B0 = fieldNanoTesla * 1e-9;
+    next.Inclination = FromDegrees(angle);
+    next.LoopRadius = loopRadius;
+    for (int i = 0; i < next.PulseCount; ++i) {
+        next.Current[i] = setup.Current[i] * setup.PulseLength[i] / tau;
+        next.PulseLength[i] = tau;
     }
-    setup.B0 = fieldNanoTesla * 1e-9;
-    setup.Inclination = inclination;
-    setup.LoopRadius = loopRadius;
-    for (int i = 0; i < setup.PulseCount; ++i) {
-        setup.PulseLength[i] = tau;
-        setup.Current[i] = currents[i];
+    if (!(tau > 0) || !SetupLimitError(next).empty()) {
+        RejectSounding();
+        return false;
     }
+    setup = std::move(next);
     return true;
 }
 
@@ -190,7 +202,7 @@ bool ReadSoundingFile(std::istream& in, SoundingSetup& setup) {
     }
     const xy& data = station.DataList;
     const xy& layers = station.LayerList;
-    if (data.count > kMaxPulses || layers.count > kMaxLayers) {
+    if (!PulseCountError(data.count).empty() || !WaterLayerCountError(layers.count).empty()) {
         RejectSounding();
         return false;
     }
@@ -198,24 +210,29 @@ bool ReadSoundingFile(std::istream& in, SoundingSetup& setup) {
     SoundingSetup next = setup;
     next.ReplacePulseArrays(data.count);
     for (int i = 0; i < data.count; ++i) {
-        next.Current[i] = (data.x[i] / 0.04) * 0.001;  // pulse moment in A·ms at 0.04 s to A
-        next.PulseLength[i] = 0.04;
+        // The pulse moment in A·ms to the current in A of a standard pulse.
+        next.Current[i] = (data.x[i] / kStandardPulseLength) * 0.001;
+        next.PulseLength[i] = kStandardPulseLength;
         next.ReE0[i] = data.y[i] * 1e-9;  // nV to V
         next.ImE0[i] = 0;
     }
     // The layers lie on one another from the surface down; the entry after the
-    // last one holds the depth of its bottom where the table has room.
+    // last one holds the depth of its bottom.
     KorBase& model = next.Model;
     model.nWater = layers.count;
     model.ztop[0] = 0;
     for (int i = 0; i < layers.count; ++i) {
         model.water[i] = layers.y[i];
         model.thick[i] = layers.x[i];
-        if (i + 1 < kMaxLayers) model.ztop[i + 1] = model.ztop[i] + model.thick[i];
+        model.ztop[i + 1] = model.ztop[i] + model.thick[i];
     }
     model.nRes = 1;
     model.rho[0] = 1e6;
     model.h[0] = 100;
+    if (!SetupLimitError(next).empty()) {
+        RejectSounding();
+        return false;
+    }
     setup = std::move(next);
     return true;
 }

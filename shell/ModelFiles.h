@@ -11,8 +11,8 @@
 // Surface NMR station file (.ves): see Station.h.
 //
 // Every reader parses the whole file first and changes the set-up only when it
-// was read completely and fits the set-up's limits; a rejected file leaves the
-// set-up as it was.
+// was read completely and keeps to the set-up's limits (SoundingLimits.h); a
+// rejected file leaves the set-up as it was.
 #include "shell/SoundingSetup.h"
 
 #include <iosfwd>
@@ -21,12 +21,15 @@
 namespace zelt {
 
 // Reads a model file. A value that is missing or no number, a count outside
-// the set-up's limits (pulses 0..100, layers 0..128), or an angle so large that
-// the model file could not write it back, shows "Can not Execute
-// Application.\nApplication will terminate!" (with ShowMessage; a backslash and
-// an n) and asks the application to terminate; so does a file that cannot be
-// opened. True when the set-up was replaced. E0 becomes zero.
-bool ReadModelFile(std::istream& in, SoundingSetup& setup);
+// the program's range, or a value beyond its limit shows "Can not read model
+// data from "<fileName>"!" (fileName in GBK) and the reason on a second line
+// (ShowMessage); the set-up stays and the program goes on. True when the
+// set-up was replaced. E0 becomes zero.
+bool ReadModelFile(std::istream& in, SoundingSetup& setup, const std::string& fileName);
+// The same from the file `path` (a file system name, UTF-8), named so in the
+// message; a file that cannot be opened gives the message too, and one that
+// fails to close after its reading "Can not close model data "<path>"!";
+// both leave the set-up.
 bool ReadModelFile(const std::string& path, SoundingSetup& setup);
 
 // Writes the model file (numbers in the %g form, two blanks within a group).
@@ -38,9 +41,9 @@ bool WriteModelFile(const std::string& chosenName, const SoundingSetup& setup);
 // Reads a control file: the field, the angle and the loop radius replace the
 // set-up's; every pulse keeps its moment and takes the file's pulse length
 // (rounded to single precision). A second line without "地面核磁共振", a fourth
-// line with fewer than six fields, a pulse length that is not positive or that
-// single precision cannot hold, a pulse whose current would then overflow, or an
-// angle that the model file could not write back shows
+// line with fewer than six fields, a pulse length that is not positive, or a
+// value that breaks the set-up's limits (the field, the angle, the loop, the
+// pulse length and every current it gives) shows
 // "打开数据文件失败!\n文件数据格式不一致." (caption "Tessaro提示...", error icon).
 // A field that is no number raises platform::EConvertError. False when nothing
 // changed; a file that cannot be opened is skipped silently.
@@ -51,9 +54,10 @@ bool ReadControlFile(const std::string& path, SoundingSetup& setup);
 // sounding curve with E0 = (amplitude, 0), its layers stacked from the surface
 // as the water layers, and one resistivity layer of 1e6 ohm·m and 100 m. The
 // field, angle and loop stay. A second line without "地面核磁共振", a station
-// record that ends early, or more pulses (100) or layers (128) than the set-up
-// holds shows the control file's message; a format error inside the record is
-// the station reader's message. False when nothing changed.
+// record that ends early, more pulses or water layers than the program takes
+// (100, 9), or a value that breaks the set-up's limits shows the control
+// file's message; a format error inside the record is the station reader's
+// message. False when nothing changed.
 bool ReadSoundingFile(std::istream& in, SoundingSetup& setup);
 bool ReadSoundingFile(const std::string& path, SoundingSetup& setup);
 

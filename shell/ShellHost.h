@@ -1,8 +1,8 @@
 #pragma once
 // How the shell's readers and writers speak to the user without knowing the
-// window system: a message box with a caption and an icon, the platform's plain
-// message, and a request to end the application. The main window installs an
-// implementation; tests install a recorder; by default nothing is shown.
+// window system: a message box with a caption and an icon, and the platform's
+// plain message. The main window installs an implementation; tests install a
+// recorder; by default nothing is shown.
 //
 // Texts are GBK bytes, as the program's files and messages are; the window
 // converts them for display.
@@ -22,8 +22,6 @@ public:
     }
     // The plain message box with an OK button and the program's title.
     virtual void ShowMessage(const std::string& text) { (void)text; }
-    // End the application once control returns to its event loop.
-    virtual void Terminate() {}
 };
 
 // Installs the host (nullptr restores the silent default). The caller keeps ownership.

@@ -36,8 +36,6 @@ inline constexpr char kStationFormatError[] = "\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\
 // Tessaro 提示... (with a blank): caption of the station reader's message.
 inline constexpr char kStationHintCaption[] = "Tessaro \xcc\xe1\xca\xbe...";
 
-// The model file's messages keep a backslash and an n, not a line break.
-inline constexpr char kCannotExecute[] = "Can not Execute Application.\\nApplication will terminate!";
 inline constexpr char kCannotSave[] = "Can not save data!";
 
 }  // namespace zelt::texts

@@ -19,6 +19,9 @@ namespace zelt {
 // with TZELT, kMaxLayers (128, the earth model record's tables) with KorBase,
 // kPi with the engine's constants.
 constexpr int kMaxDepthCells = 100;  // size of DZ
+// The pulse length of the pulses that a station file, the new-model and the
+// pulse commands make, s.
+constexpr double kStandardPulseLength = 0.04;
 
 struct SoundingSetup {
     // The default sounding: 60 pulses of 0.04 s with currents from 3 A to
@@ -54,6 +57,8 @@ struct SoundingSetup {
 
 // Radians to degrees as the program writes them: × 180 × (1/π).
 inline double ToDegrees(double radians) { return radians * 180 * (1 / kPi); }
+// Degrees to radians as the program reads them: × (1/180) × π.
+inline double FromDegrees(double degrees) { return degrees * (1.0 / 180) * kPi; }
 
 // A forward model (a TZELT or a model derived from it) of the set-up's
 // sounding: its pulses, the earth's field and its angle, the loop and the earth.

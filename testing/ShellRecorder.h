@@ -1,6 +1,6 @@
 #pragma once
-// A shell host for tests and fuzz harnesses: records every message box, plain
-// message and request to terminate, and shows none of them.
+// A shell host for tests and fuzz harnesses: records every message box and
+// plain message, and shows none of them.
 #include "shell/ShellHost.h"
 
 #include <string>
@@ -25,13 +25,11 @@ public:
         boxes.push_back({text, caption, icon});
     }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void Terminate() override { ++terminations; }
 
-    bool Silent() const { return boxes.empty() && messages.empty() && terminations == 0; }
+    bool Silent() const { return boxes.empty() && messages.empty(); }
 
     std::vector<Box> boxes;
     std::vector<std::string> messages;
-    int terminations = 0;
 };
 
 }  // namespace zelt_test

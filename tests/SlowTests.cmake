@@ -18,6 +18,7 @@ set(ZELT_SLOW_TESTS
   MainWindowTest.AccuracyCheckRefusesAPulseIndexOutsideThePulses
   MainWindowTest.AccuracyCheckWritesItsFilesAndDrawsTheTestModel
   MainWindowTest.TwentyLayerModelLeavesThePhasePlotItsRoom
+  MainWindowTest.WhatIsTakenIsCalculatedSavedExportedAndReadBackEqual
   # engine_tests
   FreeSpaceInversionTest.EachMethodInvertsNoiseFreeSyntheticData
   FreeSpaceInversionTest.MissingLibraryOrRoutineLeavesTheDataAndOnlyTheMatrixFiles

@@ -69,11 +69,12 @@ def model(radius, field, angle, pulses, res, water):
 currents = [3 * 66 ** (i / 59) for i in range(60)]
 write("ModelFileFuzzer", "default.mod", model(50, 50000, 0, [(c, 0.04) for c in currents], [(100000, 100)], [(0.3, 20, 10)]))
 write("ModelFileFuzzer", "small.mod", model(100, 48000, 60, [(3, 0.04), (150, 0.02)], [(100, 10), (20, 100)], [(0.2, 5, 10), (0.1, 30, 5)]))
-write("ModelFileFuzzer", "empty-lists.mod", "25 50000 -30 0 0 0\n")
-write("ModelFileFuzzer", "extremes.mod", "1.7e308\n-4.9e-324\n1e300\n1\n1e-300  -0\n1\n2.2e-308  1E+308\n1\n0  1e-5  9.99999e+307\n")
+write("ModelFileFuzzer", "empty-lists.mod", "25 50000 -30 0 1 100 100 0\n")
+# Values at the set-up's limits (shell/SoundingLimits.h).
+write("ModelFileFuzzer", "extremes.mod", "3.4e38\n-4.57e15\n5.72e307\n2\n8.5e36  0.04\n3e40  1e-42\n1\n3.4e38  -3.4e38\n1\n-3.4e38  1e-5  3.4e38\n")
 
 write("ControlFileFuzzer", "export.mrs", f"{TITLE}\n{CONTROL_PURPOSE}\n1\nW1 50000 0 40 1 50  0 0 0\n")
-write("ControlFileFuzzer", "extremes.mrs", f"{TITLE}\n{CONTROL_PURPOSE}\n1\nW1 1e300 -1e306 3.4e38 1 1E-300 0 0 0\n")
+write("ControlFileFuzzer", "extremes.mrs", f"{TITLE}\n{CONTROL_PURPOSE}\n1\nW1 4.57e15 -5.72e307 3.4e38 1 -3.4E38 0 0 0\n")
 write("ControlFileFuzzer", "mixed-separators.mrs", f"{TITLE}\r\n{CONTROL_PURPOSE}\r\n1\r\nW1,48000\t60, 20,1 ,100，0 0 0\r\n")
 
 data = [(120 * 1.1 ** i, 250 / (1 + i)) for i in range(4)]

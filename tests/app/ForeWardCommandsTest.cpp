@@ -662,6 +662,20 @@ TEST_F(MainWindowTest, DepthCellsAreShownRoundedAndComputed) {
     EXPECT_EQ(SetZForm->parent(), window.get());
     EXPECT_EQ(window->Series1->count(), 60);
 
+    // Edited thicknesses do not reach E0: the forward model rebuilds its cells
+    // from the water layers, so E0 and its table are those of Calculate.
+    window->CalculateE0->trigger();
+    const std::vector<double> calculatedRe = s.ReE0, calculatedIm = s.ImE0;
+    const std::string table = ReadFile("EoFromC.txt");
+    driver.ThenAs<TSetZForm>([](TSetZForm& f) {
+        for (int row : {1, 3, 12, 40}) f.SG->SetCell(1, row, "7");
+        platform::Press(f.BitBtn1);
+    });
+    window->ResetZsection1->trigger();
+    EXPECT_EQ(s.ReE0, calculatedRe);
+    EXPECT_EQ(s.ImE0, calculatedIm);
+    EXPECT_EQ(ReadFile("EoFromC.txt"), table);
+
     // A negative thickness is refused; E0 and the charts stay.
     const std::vector<double> re = s.ReE0;
     driver.ThenAs<TSetZForm>([](TSetZForm& f) {

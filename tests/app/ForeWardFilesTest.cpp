@@ -1,13 +1,21 @@
 // The main window's open and save commands: the filter entry chosen decides
 // which file is read or written, and only sounding data redraws the charts.
 #include "MainWindowFixture.h"
+#include "app/Parameter.h"
+#include "app/config.h"
+#include "platform/core/Gbk.h"
 #include "shell/FileFixtures.h"
 #include "shell/SetupCompare.h"
+#include "shell/SoundingLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -103,6 +111,181 @@ TEST_F(MainWindowTest, WhatOpensCanBeSavedAndOpenedAgain) {
     ASSERT_EQ(again.PulseCount, 2);
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(again.PulseMoment(i), opened.PulseMoment(i), 1e-5 * opened.PulseMoment(i));
     EXPECT_NEAR(again.Model.thick[0], 3.4e38, 1e-5 * 3.4e38);
+}
+
+// A model file that cannot be read (cut short, holding "nan", garbage, or
+// more resistivity layers than the program computes) is named in a message
+// with the reason; the program stays open with the set-up and curves it had,
+// and goes on working.
+TEST_F(MainWindowTest, ModelFileThatCannotBeReadLeavesTheProgramAndTheSetup) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    std::string manyLayers = "50\n50000\n0\n1\n3 0.04\n128\n";
+    for (int i = 0; i < 128; ++i) manyLayers += "100 10\n";
+    manyLayers += "1\n0.3 20 10\n";
+    const Case cases[] = {
+        {"cut.mod", "50\n50000\n0\n2\n3  0.04\n", "The file ends before its last value."},
+        {"nan.mod", "50\nnan\n0\n0\n1\n100 100\n0\n", "'nan' is not a valid floating point value."},
+        {"garbage.mod", "\x89PNG\r\n\x1a\n", "'\x89PNG' is not a valid floating point value."},
+        {"layers.mod", manyLayers, "The number of resistivity layers must be from 1 to 127 (it is 128)."},
+    };
+    window->CalculateE0->trigger();
+    const zelt::SoundingSetup before = window->Setup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Path(c.name), std::ios::binary) << c.text;
+        dialogs.records.clear();
+        dialogs.fileAnswers = {In(dir_, c.name)};
+        window->Open->trigger();
+        QCoreApplication::processEvents();
+        const QString reason = QString::fromUtf8(platform::GbkToUtf8(c.reason).c_str());
+        EXPECT_EQ(dialogs.Shown(),
+                  QStringList{"Can not read model data from \"" + In(dir_, c.name) + "\"!\n" + reason});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(zelt_test::SameSetup(window->Setup, before));
+        EXPECT_EQ(window->Series1->count(), 60);
+    }
+    // The program goes on: a good model file opens.
+    std::ofstream(Path("good.mod")) << "40\n48000\n0\n2\n5 0.04\n10 0.04\n1\n100 50\n1\n0.2 5 10\n";
+    dialogs.records.clear();
+    dialogs.fileAnswers = {In(dir_, "good.mod")};
+    window->Open->trigger();
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+    EXPECT_EQ(window->Setup.PulseCount, 2);
+}
+
+// A word of a file that is no number: "nan", "inf" and their kin.
+::testing::AssertionResult HoldsNumbersOnly(const std::filesystem::path& dir) {
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(file.path(), std::ios::binary);
+        for (std::string word; in >> word;) {
+            std::string lower;
+            for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos)
+                return ::testing::AssertionFailure() << file.path().filename() << " holds " << word;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whatever the set-up takes, also at its limits, is calculated (or refused by
+// the forward model with its reason, the set-up kept), and saved as a result
+// table, a model file and the exchange files, none of which holds a value
+// that is not a number; the model file, the control file and the resistivity
+// station file read back to the same values.
+TEST_F(MainWindowTest, WhatIsTakenIsCalculatedSavedExportedAndReadBackEqual) {
+    struct Case {
+        const char* name;
+        const char* model;    // the model file opened
+        const char* refusal;  // the forward model's reason, or empty when E0 is computed
+        bool signal;          // E0 of the first pulse is not 0
+    };
+    const Case cases[] = {
+        {"limits",
+         "3.4e38\n4.57e15\n-5.72e307\n3\n8.5e36  0.04\n1e-3  3.4e35\n1e40  1e-42\n"
+         "2\n3.4e38  3.4e38\n3.4e38  100\n1\n-3.4e38  1.7e38  1.7e38\n",
+         "", false},
+        {"sounding",
+         "50\n50000\n5.72e307\n3\n3  0.04\n-8.5e36  0.04\n1e-3  3.4e35\n"
+         "2\n3.4e38  3.4e38\n100  100\n2\n0.3  20  10\n1  30  3.4e38\n",
+         "", true},
+        {"water", "50\n50000\n0\n2\n3  0.04\n200  0.04\n1\n100  100\n1\n3.4e38  20  10\n",
+         "E0 of pulse 1 is beyond single precision: check the field and the water contents.", false},
+    };
+    using zelt_test::CloseWithinSixDigits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::current_path(dir_);
+        const std::filesystem::path folder = dir_ / c.name;
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder / "in.mod", std::ios::binary) << c.model;
+        dialogs.records.clear();
+        dialogs.fileAnswers = {In(folder, "in.mod")};
+        window->Open->trigger();
+        ASSERT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(" | ").toStdString();
+        const zelt::SoundingSetup opened = window->Setup;
+
+        window->CalculateE0->trigger();
+        if (*c.refusal) {
+            EXPECT_EQ(dialogs.Shown(), QStringList{c.refusal});
+            EXPECT_TRUE(zelt_test::SameSetup(window->Setup, opened));
+        } else {
+            EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(" | ").toStdString();
+            for (int i = 0; i < opened.PulseCount; ++i)
+                EXPECT_TRUE(std::isfinite(window->Setup.AmplitudeNanoVolt(i))) << i;
+            EXPECT_EQ(window->Setup.AmplitudeNanoVolt(0) > 0, c.signal);
+        }
+        const zelt::SoundingSetup computed = window->Setup;
+        EXPECT_TRUE(zelt::SetupLimitError(computed).empty());
+
+        dialogs.records.clear();
+        dialogs.fileAnswers = {In(folder, "run"), In(folder, "out.mod"), In(folder, "test.mrs")};
+        dialogs.filterAnswers = {1, 2, 3};
+        for (int run = 0; run < 3; ++run) window->SaveData->trigger();
+        EXPECT_TRUE(dialogs.Shown().isEmpty());
+        for (const char* name : {"run.NMR", "out.mod", "testRES.ves", "test.mrs", "testMRS.VES"})
+            EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+        // The E0 table of a refused run would not be finite: it is not written.
+        EXPECT_EQ(std::filesystem::exists(folder / "EoFromC.txt"), !*c.refusal);
+        EXPECT_TRUE(HoldsNumbersOnly(folder));
+        // The result table's pulse moments.
+        std::ifstream table(folder / "run.NMR");
+        std::string line;
+        std::getline(table, line);
+        for (int i = 0; i < computed.PulseCount; ++i) {
+            double q = 0;
+            ASSERT_TRUE(std::getline(table, line) && std::istringstream(line) >> q) << i;
+            EXPECT_TRUE(zelt_test::CloseWithinSixDigits(q, computed.PulseMoment(i))) << i;
+        }
+
+        // The model file, opened again.
+        dialogs.fileAnswers = {In(folder, "out.mod")};
+        window->Open->trigger();
+        EXPECT_TRUE(zelt_test::SameWithinSixDigits(window->Setup, computed));
+        // The values the configuration and the layer tables show are taken back.
+        platform::ModalDriver shown;
+        shown.ThenAs<TConfigForm>([](TConfigForm& f) { platform::Press(f.BitBtn1); });
+        shown.ThenAs<TParameterForm>([](TParameterForm& f) { platform::Press(f.BitBtn1); });
+        shown.ThenAs<TParameterForm>([](TParameterForm& f) { platform::Press(f.BitBtn1); });
+        window->ChangeConfig->trigger();
+        window->ChangeRES->trigger();
+        window->ChageWater->trigger();
+        EXPECT_TRUE(shown.AllRun());
+        EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join(" | ").toStdString();
+        EXPECT_TRUE(CloseWithinSixDigits(window->Setup.LoopRadius, computed.LoopRadius));
+        EXPECT_TRUE(CloseWithinSixDigits(window->Setup.Model.rho[0], computed.Model.rho[0]));
+        EXPECT_TRUE(CloseWithinSixDigits(window->Setup.Model.thick[0], computed.Model.thick[0]));
+        // The control file: the field, its angle, the loop and the first pulse
+        // length, every pulse keeping its moment.
+        dialogs.fileAnswers = {In(folder, "test.mrs")};
+        window->Open->trigger();
+        const zelt::SoundingSetup& controlled = window->Setup;
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.B0, computed.B0));
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.Inclination, computed.Inclination));
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.LoopRadius, computed.LoopRadius));
+        for (int i = 0; i < computed.PulseCount; ++i) {
+            EXPECT_TRUE(CloseWithinSixDigits(controlled.PulseLength[i], computed.PulseLength[0])) << i;
+            EXPECT_TRUE(CloseWithinSixDigits(controlled.PulseMoment(i), computed.PulseMoment(i))) << i;
+        }
+        // The resistivity station file, through the layer table's Load.
+        dialogs.fileAnswers = {In(folder, "testRES.ves")};
+        platform::ModalDriver driver;
+        driver.ThenAs<TParameterForm>([](TParameterForm& f) {
+            platform::Press(f.Load);
+            platform::Press(f.BitBtn1);
+        });
+        window->ChangeRES->trigger();
+        EXPECT_TRUE(dialogs.Shown().isEmpty());
+        const zelt::KorBase& m = window->Setup.Model;
+        ASSERT_EQ(m.nRes, computed.Model.nRes);
+        for (int i = 0; i < m.nRes; ++i) {
+            EXPECT_TRUE(CloseWithinSixDigits(m.rho[i], computed.Model.rho[i])) << i;
+            EXPECT_TRUE(CloseWithinSixDigits(m.h[i], computed.Model.h[i])) << i;
+        }
+    }
 }
 
 // The grid converter opens text files (entry 3), and the entry stays for the next Open.

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <regex>
@@ -129,9 +131,16 @@ TEST_F(TZELTTest, RefusedWaterLayersChangeNothing) {
         int nWater;
         double ztop1, thick1;
     };
+    // The depth files sum the cells in single precision: a column deeper
+    // than 3.4028235e38 m is refused.
     const Case cases[] = {
-        {"overlapping", 2, 25, 5},        {"unsorted", 2, 5, 5},     {"negative thickness", 2, 40, -1},
-        {"infinite top", 2, INFINITY, 1}, {"ten layers", 10, 40, 5}, {"negative count", -1, 40, 5},
+        {"overlapping", 2, 25, 5},
+        {"unsorted", 2, 5, 5},
+        {"negative thickness", 2, 40, -1},
+        {"infinite top", 2, INFINITY, 1},
+        {"ten layers", 10, 40, 5},
+        {"negative count", -1, 40, 5},
+        {"deeper than single precision", 2, 3e38, 5e37},
     };
     for (const Case& c : cases) {
         Sounding sounding;
@@ -166,6 +175,12 @@ TEST_F(TZELTTest, RefusedWaterLayersChangeNothing) {
     auto full = nine.Make();
     EXPECT_TRUE(full->WaterLayersToCells()) << full->ErrorText();
     EXPECT_EQ(full->nZ, 100);
+    // A column that single precision just holds is taken.
+    Sounding deep;
+    deep.model.ztop[0] = 3e38;
+    deep.model.thick[0] = 4e37;
+    auto t2 = deep.Make();
+    EXPECT_TRUE(t2->WaterLayersToCells()) << t2->ErrorText();
 }
 
 TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
@@ -204,25 +219,54 @@ TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
     EXPECT_TRUE(small.Make()->ModelError().empty());
 }
 
+// Neither diagnostic file holds a value that is not a number.
+::testing::AssertionResult FilesHoldNumbersOnly(const std::string& eo, const std::string& kernelMatrix) {
+    for (const std::string* text : {&eo, &kernelMatrix}) {
+        std::string lower;
+        for (char c : *text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos)
+            return ::testing::AssertionFailure() << *text;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
-    // Values a model check cannot see turn the field, the kernel or E0 into
-    // something that is not a number: the computation is refused with its
-    // reason, the cells and water go back to the water layers and E0 stays
-    // as it was, so that a second run meets the same refusal.
+    // Values a model check cannot see turn the field, the kernel or E0, or the
+    // single-precision values of the diagnostic files, into something that is
+    // not a number: the computation is refused with its reason. A refused
+    // field or kernel leaves the cells and water as the water layers give them
+    // and the field and kernel tables as they were; a refused E0 keeps the
+    // sound kernel. E0 stays as it was, so that a second run meets the same
+    // refusal, and no file holds a value that is not a number, neither
+    // "Re[A].TXT" nor the "EoFromC.txt" written when the model goes.
     struct Case {
         const char* what;
         void (*spoil)(Sounding&);
         const char* reason;  // a word of the error text
+        bool kernelKept;
     };
     const Case cases[] = {
-        {"infinite field", [](Sounding& s) { s.B0 = INFINITY; }, "loop field"},
-        {"field NaN", [](Sounding& s) { s.B0 = std::nan(""); }, "loop field"},
-        {"inclination NaN", [](Sounding& s) { s.inclination = std::nan(""); }, "kernel"},
-        {"infinite pulse current", [](Sounding& s) { s.currents[7] = INFINITY; }, "kernel"},
-        {"water content NaN", [](Sounding& s) { s.model.water[0] = std::nan(""); }, "E0"},
-        {"infinite water content", [](Sounding& s) { s.model.water[0] = INFINITY; }, "E0"},
+        {"infinite field", [](Sounding& s) { s.B0 = INFINITY; }, "loop field", false},
+        {"field NaN", [](Sounding& s) { s.B0 = std::nan(""); }, "loop field", false},
+        {"inclination NaN", [](Sounding& s) { s.inclination = std::nan(""); }, "kernel", false},
+        {"infinite pulse current", [](Sounding& s) { s.currents[7] = INFINITY; }, "kernel", false},
+        {"pulse moment beyond double precision",
+         [](Sounding& s) {
+             s.currents[0] = 1e157;
+             s.lengths[0] = 1e154;
+         },
+         "kernel", false},
+        {"water content NaN", [](Sounding& s) { s.model.water[0] = std::nan(""); }, "E0", true},
+        {"infinite water content", [](Sounding& s) { s.model.water[0] = INFINITY; }, "E0", true},
+        {"water content beyond double precision", [](Sounding& s) { s.model.water[0] = 1.7e308; }, "E0", true},
+        // c = ωL·0.00329·B0 overflows single precision: E0 is 0, its table NaN.
+        {"field of 1e30 T", [](Sounding& s) { s.B0 = 1e30; }, "single precision", true},
+        // E0 near 1e23 V: finite, but |E0|² in nV² beyond single precision.
+        {"water content of 1e30", [](Sounding& s) { s.model.water[0] = 1e30; }, "single precision", true},
     };
     for (const Case& c : cases) {
+        std::filesystem::remove(Path("EoFromC.txt"));
+        std::filesystem::remove(Path("Re[A].TXT"));
         Sounding sounding;
         c.spoil(sounding);
         auto t = sounding.Make();
@@ -232,22 +276,30 @@ TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
             EXPECT_NE(t->ErrorText().find(c.reason), std::string::npos) << c.what << ": " << t->ErrorText();
             for (int q = 0; q < 60; ++q) EXPECT_EQ(t->E0[q], Complex(0.0)) << c.what << " " << q;
         }
-        const std::string reason = c.reason;
         // Each transform of a field that is not finite stops after its first
         // three evaluations: two runs of 45 × 12 cells and two components.
-        if (reason == "loop field") {
+        if (std::string(c.reason) == "loop field") {
             EXPECT_EQ(t->evaluationCount, 2 * 3 * 2 * 45 * 12) << c.what;
         }
-        if (reason == "E0") {
-            EXPECT_FALSE(t->dirty) << c.what;  // the kernel is sound and kept
-            continue;
+        EXPECT_EQ(t->dirty, !c.kernelKept) << c.what;
+        if (!c.kernelKept) {
+            EXPECT_EQ(t->nZ, 76) << c.what;
+            EXPECT_EQ(t->nWater, 1) << c.what;
+            EXPECT_TRUE(t->water[0] == water || (std::isnan(water) && std::isnan(t->water[0]))) << c.what;
+            for (int i = 0; i < zelt::kMaxCells; ++i) {
+                for (int j = 0; j < zelt::kMaxCells; ++j) {
+                    ASSERT_EQ(t->Hz[i][j], Complex(0.0)) << c.what;
+                    ASSERT_EQ(t->Hr[i][j], Complex(0.0)) << c.what;
+                    if (i < zelt::kMaxPulses) {
+                        ASSERT_EQ(t->K[i][j], Complex(0.0)) << c.what;
+                    }
+                }
+            }
+            EXPECT_FALSE(t->CalcKernel()) << c.what;
+            EXPECT_NE(t->ErrorText().find(c.reason), std::string::npos) << c.what;
         }
-        EXPECT_TRUE(t->dirty) << c.what;
-        EXPECT_EQ(t->nZ, 76) << c.what;
-        EXPECT_EQ(t->nWater, 1) << c.what;
-        EXPECT_TRUE(t->water[0] == water || (std::isnan(water) && std::isnan(t->water[0]))) << c.what;
-        EXPECT_FALSE(t->CalcKernel()) << c.what;
-        EXPECT_NE(t->ErrorText().find(c.reason), std::string::npos) << c.what;
+        t.reset();
+        EXPECT_TRUE(FilesHoldNumbersOnly(ReadFile("EoFromC.txt"), ReadFile("Re[A].TXT"))) << c.what;
     }
 }
 

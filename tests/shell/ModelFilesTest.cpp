@@ -3,6 +3,8 @@
 #include "FileFixtures.h"
 #include "SetupCompare.h"
 #include "platform/core/Conversions.h"
+#include "shell/ResultFiles.h"
+#include "shell/SoundingLimits.h"
 #include "support/TempDirTest.h"
 #include "testing/ShellRecorder.h"
 
@@ -34,31 +36,6 @@ std::string ControlFile(const std::string& values, const std::string& purpose = 
 std::string NmrStation(const std::string& lists, const std::string& purpose = kControlPurpose) {
     return kTitle + "\n" + purpose + "\n1\nSN001\n   0     0    0\n   WK=KPT\n   LN=RMV\n   OP=TSR\n   Ins=NUMIS\n" +
            lists + "END OF VES FILE\n";
-}
-
-// Same within the six significant digits of the %g form.
-void ExpectClose(double a, double b, const char* what) { EXPECT_NEAR(a, b, 5e-6 * std::fabs(b)) << what; }
-
-void ExpectSameWithinSixDigits(const SoundingSetup& a, const SoundingSetup& b) {
-    ASSERT_EQ(a.PulseCount, b.PulseCount);
-    for (int i = 0; i < a.PulseCount; ++i) {
-        ExpectClose(a.Current[i], b.Current[i], "Current");
-        ExpectClose(a.PulseLength[i], b.PulseLength[i], "PulseLength");
-    }
-    ExpectClose(a.LoopRadius, b.LoopRadius, "LoopRadius");
-    ExpectClose(a.B0, b.B0, "B0");
-    ExpectClose(a.Inclination, b.Inclination, "Inclination");
-    ASSERT_EQ(a.Model.nRes, b.Model.nRes);
-    for (int i = 0; i < a.Model.nRes; ++i) {
-        ExpectClose(a.Model.rho[i], b.Model.rho[i], "rho");
-        ExpectClose(a.Model.h[i], b.Model.h[i], "h");
-    }
-    ASSERT_EQ(a.Model.nWater, b.Model.nWater);
-    for (int i = 0; i < a.Model.nWater; ++i) {
-        ExpectClose(a.Model.water[i], b.Model.water[i], "water");
-        ExpectClose(a.Model.ztop[i], b.Model.ztop[i], "ztop");
-        ExpectClose(a.Model.thick[i], b.Model.thick[i], "thick");
-    }
 }
 
 class ModelFiles : public zelt_test::TempDirTest {};
@@ -93,75 +70,89 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
     SoundingSetup read;
     read.ReE0[0] = 1;
     ASSERT_TRUE(zelt::ReadModelFile(Path("m.mod").string(), read));
-    ExpectSameWithinSixDigits(read, original);
+    EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, original));
     EXPECT_EQ(read.ReE0, std::vector<double>(3, 0.0));
     EXPECT_TRUE(shell.Silent());
 
     // The default written by hand reads as the default, the field in tesla.
     std::istringstream fixture(Fixture("default.mod"));
-    ASSERT_TRUE(zelt::ReadModelFile(fixture, read));
-    ExpectSameWithinSixDigits(read, SoundingSetup());
+    ASSERT_TRUE(zelt::ReadModelFile(fixture, read, "default.mod"));
+    EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, SoundingSetup()));
     EXPECT_NEAR(read.B0, 5e-5, 1e-20);
     // The same with CRLF line ends.
     std::string crlf;
     for (char c : Fixture("default.mod")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     SoundingSetup fromLf, fromCrlf;
     std::istringstream lfIn(Fixture("default.mod")), crlfIn(crlf);
-    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf));
-    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf));
+    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf, "lf.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf, "crlf.mod"));
     EXPECT_TRUE(SameSetup(fromCrlf, fromLf));
 }
 
-TEST_F(ModelFiles, ModelFileAtTheLimitsIsTaken) {
+// As many pulses and layers as the program computes: 100 pulses, 127
+// resistivity layers, 9 water layers.
+TEST_F(ModelFiles, ModelFileAtTheCountLimitsIsTaken) {
     std::ostringstream text;
     text << "50 50000 0 100\n";
     for (int i = 0; i < 100; ++i) text << "3 0.04\n";
-    text << "128\n";
-    for (int i = 0; i < 128; ++i) text << "100 10\n";
-    text << "128\n";
-    for (int i = 0; i < 128; ++i) text << "0.1 " << 10 * i << " 10\n";
+    text << "127\n";
+    for (int i = 0; i < 127; ++i) text << "100 10\n";
+    text << "9\n";
+    for (int i = 0; i < 9; ++i) text << "0.1 " << 10 * i << " 10\n";
     ShellRecorder shell;
     SoundingSetup s;
     std::istringstream in(text.str());
-    ASSERT_TRUE(zelt::ReadModelFile(in, s));
+    ASSERT_TRUE(zelt::ReadModelFile(in, s, "full.mod"));
     EXPECT_EQ(s.PulseCount, 100);
-    EXPECT_EQ(s.Model.nRes, 128);
-    EXPECT_EQ(s.Model.ztop[127], 1270.0);
+    EXPECT_EQ(s.Model.nRes, 127);
+    EXPECT_EQ(s.Model.nWater, 9);
+    EXPECT_EQ(s.Model.ztop[8], 80.0);
     EXPECT_TRUE(shell.Silent());
 }
 
-TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndEnds) {
-    const char* const cases[] = {
-        "50\n50000\n0\n2\n3  0.04\n",                   // ends early
-        "50\n50000\n0\nabc\n",                          // no number
-        "50\n50000\n0\n1\n3  0,04\n1\n100 100\n0\n",    // decimal comma
-        "50\n50000\n0\n1.0\n3  0.04\n1\n100 100\n0\n",  // count with a point
-        "50\n50000\n0\n101\n",                          // more pulses than the set-up holds
-        "50\n50000\n0\n-1\n1\n100 100\n0\n",            // negative count
-        "50\n50000\n0\n1\n3  0.04\n129\n",              // more resistivity layers than the record
-        "50\n50000\n0\n1\n3  0.04\n1\n100 100\n129\n",  // more water layers than the record
-        "50\n50000\n0\n1\n3  0.04\n-2\n",               // negative layer count
-        "50\n10e9223372036854775807\n0\n0\n0\n0\n",     // a field beyond any double
-        "50\n50000\n-1.7e308\n0\n0\n0\n",               // an angle it could not write back
+// A model file that cannot be read leaves the set-up as it was and says so,
+// naming the file and the reason; the program goes on.
+TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndSaysWhy) {
+    struct Case {
+        const char* text;
+        const char* reason;
     };
-    for (const char* text : cases) {
+    const Case cases[] = {
+        {"50\n50000\n0\n2\n3  0.04\n", "The file ends before its last value."},
+        {"50\n50000\n0\nabc\n", "'abc' is not a valid integer value."},
+        {"50\nnan\n0\n0\n1\n100 100\n0\n", "'nan' is not a valid floating point value."},
+        {"50\n50000\n0\n1\n3  0,04\n1\n100 100\n0\n", "'0,04' is not a valid floating point value."},
+        {"50\n50000\n0\n1.0\n3  0.04\n1\n100 100\n0\n", "'1.0' is not a valid integer value."},
+        {"50\n50000\n0\n101\n", "The number of pulses must be from 0 to 100 (it is 101)."},
+        {"50\n50000\n0\n-1\n1\n100 100\n0\n", "The number of pulses must be from 0 to 100 (it is -1)."},
+        {"50\n50000\n0\n1\n3  0.04\n128\n", "The number of resistivity layers must be from 1 to 127 (it is 128)."},
+        {"50\n50000\n0\n1\n3  0.04\n0\n0\n", "The number of resistivity layers must be from 1 to 127 (it is 0)."},
+        {"50\n50000\n0\n1\n3  0.04\n1\n100 100\n10\n", "The number of water layers must be from 0 to 9 (it is 10)."},
+        {"50\n10e9223372036854775807\n0\n0\n1\n100 100\n0\n",
+         "'10e9223372036854775807' is not a valid floating point value."},
+        {"50\n50000\n-1.7e308\n0\n1\n100 100\n0\n",
+         "The angle of the field must not exceed 5.72E307 degrees in magnitude."},
+    };
+    for (const Case& c : cases) {
         ShellRecorder shell;
         SoundingSetup s;
         s.NoiseLevel = 7;
         const SoundingSetup before = s;
-        std::istringstream in(text);
-        EXPECT_FALSE(zelt::ReadModelFile(in, s)) << text;
-        EXPECT_TRUE(SameSetup(s, before)) << text;
+        std::istringstream in(c.text);
+        EXPECT_FALSE(zelt::ReadModelFile(in, s, "bad.mod")) << c.text;
+        EXPECT_TRUE(SameSetup(s, before)) << c.text;
         EXPECT_EQ(shell.messages,
-                  std::vector<std::string>{"Can not Execute Application.\\nApplication will terminate!"})
-            << text;
-        EXPECT_EQ(shell.terminations, 1) << text;
+                  std::vector<std::string>{"Can not read model data from \"bad.mod\"!\n" + std::string(c.reason)})
+            << c.text;
+        EXPECT_TRUE(shell.boxes.empty()) << c.text;
     }
     ShellRecorder shell;
     SoundingSetup s;
-    EXPECT_FALSE(zelt::ReadModelFile(Path("missing.mod").string(), s));
+    const std::string missing = Path("missing.mod").string();
+    EXPECT_FALSE(zelt::ReadModelFile(missing, s));
     EXPECT_TRUE(SameSetup(s, SoundingSetup()));
-    EXPECT_EQ(shell.terminations, 1);
+    EXPECT_EQ(shell.messages, std::vector<std::string>{"Can not read model data from \"" + missing +
+                                                       "\"!\nThe file cannot be opened."});
 }
 
 TEST_F(ModelFiles, ControlFileKeepsEveryPulseMoment) {
@@ -261,25 +252,28 @@ TEST_F(ModelFiles, SoundingFileReplacesPulsesAndWaterLayers) {
 }
 
 TEST_F(ModelFiles, SoundingFileLayersStackFromTheSurface) {
-    // 128 layers of 2 m: the table has no room for the bottom of the last.
+    // As many layers of 2 m as the forward model takes; the entry after the
+    // last holds the bottom of the column.
     std::ostringstream layers;
-    layers << "0\n0\n128\n";
-    for (int i = 0; i < 128; ++i) layers << "2 0.1\n";
+    layers << "0\n0\n" << MaxWaterLayers << "\n";
+    for (int i = 0; i < MaxWaterLayers; ++i) layers << "2 0.1\n";
     ShellRecorder shell;
     SoundingSetup s;
     std::istringstream in(NmrStation(layers.str()));
     ASSERT_TRUE(zelt::ReadSoundingFile(in, s));
     EXPECT_EQ(s.PulseCount, 0);
-    EXPECT_EQ(s.Model.nWater, 128);
-    EXPECT_EQ(s.Model.ztop[127], 254.0);
+    EXPECT_EQ(s.Model.nWater, MaxWaterLayers);
+    EXPECT_EQ(s.Model.ztop[MaxWaterLayers - 1], 2.0 * (MaxWaterLayers - 1));
+    EXPECT_EQ(s.Model.ztop[MaxWaterLayers], 2.0 * MaxWaterLayers);
+    EXPECT_TRUE(shell.Silent());
 }
 
 TEST_F(ModelFiles, BadSoundingFileChangesNothing) {
     const std::string& openFailed = zelt_test::kOpenFailedText;
     const std::string& formatError = zelt_test::kFormatErrorText;
-    std::string manyPulses = "101\n", manyLayers = "0\n0\n129\n";
+    std::string manyPulses = "101\n", manyLayers = "0\n0\n10\n";
     for (int i = 0; i < 101; ++i) manyPulses += "120 250\n";
-    for (int i = 0; i < 129; ++i) manyLayers += "1 0.1\n";
+    for (int i = 0; i < 10; ++i) manyLayers += "1 0.1\n";
     struct Case {
         const char* what;
         std::string text;
@@ -290,7 +284,7 @@ TEST_F(ModelFiles, BadSoundingFileChangesNothing) {
         {"format error in the record", NmrStation("2\n120 250\n0\n0\n"), formatError},
         {"record ends in its head", kTitle + "\n" + kControlPurpose + "\n1\nSN001\n0 0\nWK\n", openFailed},
         {"more pulses than the set-up holds", NmrStation(manyPulses + "0\n0\n"), openFailed},
-        {"more water layers than the record holds", NmrStation(manyLayers), openFailed},
+        {"more water layers than the forward model takes", NmrStation(manyLayers), openFailed},
         {"layers as three values a line", NmrStation("0\n0\n1\n0.3  20  10\n"), formatError},
         // Single precision holds the record: what it cannot hold is refused.
         {"amplitude beyond single precision", NmrStation("1\n120 1e39\n0\n0\n"), formatError},
@@ -316,32 +310,47 @@ TEST_F(ModelFiles, BadSoundingFileChangesNothing) {
     EXPECT_TRUE(SameSetup(s, SoundingSetup()));
 }
 
-// Whatever the readers take they hold finite, so the model file written
-// afterwards reads back: values at the edge of single precision from the
-// control and station files, and beyond it (double precision) from a model
-// file, each saved and opened again.
-TEST_F(ModelFiles, ExtremeValuesTheReadersTakeSaveAndOpenAgain) {
+// Values at the set-up's limits, from the station and control files and from
+// a model file, are saved as a model file and as a control file, and both
+// read back to the same values (within the files' six digits).
+TEST_F(ModelFiles, ValuesAtTheLimitsSaveAndOpenAgain) {
     ShellRecorder shell;
     SoundingSetup fromFiles;
     std::istringstream station(NmrStation("2\n3.4e38 1e-38\n1e-30 3.4e38\n0\n2\n3.4e38 0.3\n1e-3 -3.4e38\n"));
     ASSERT_TRUE(zelt::ReadSoundingFile(station, fromFiles));
-    std::istringstream control(ControlFile("W1 3.4e38 -3.4e38 3.4e38 1 3.4e38 0 0 0"));
+    std::istringstream control(ControlFile("W1 -4.57e15 -5.72e307 3.4e38 1 3.4e38 0 0 0"));
     ASSERT_TRUE(zelt::ReadControlFile(control, fromFiles));
-    std::istringstream model("1e300 1e300 -1e300 1\n1e300 1e-300\n1\n1e300 1e300\n1\n1e300 1e300 1e300\n");
+    std::istringstream model(
+        "-3.4e38 4.57e15 5.72e307 2\n-8.5e36 0.04\n3e40 1e-42\n1\n3.4e38 -3.4e38\n1\n3.4e38 3.4e38 3.4e38\n");
     SoundingSetup fromModel;
-    ASSERT_TRUE(zelt::ReadModelFile(model, fromModel));
+    ASSERT_TRUE(zelt::ReadModelFile(model, fromModel, "limits.mod"));
     EXPECT_TRUE(shell.Silent());
 
     for (const SoundingSetup* original : {&fromFiles, &fromModel}) {
-        for (double v : {original->LoopRadius, original->B0, original->Inclination}) EXPECT_TRUE(std::isfinite(v));
-        for (int i = 0; i < original->PulseCount; ++i) {
-            EXPECT_TRUE(std::isfinite(original->Current[i]) && std::isfinite(original->PulseLength[i]));
-            EXPECT_TRUE(std::isfinite(original->PulseMoment(i)));
-        }
-        ASSERT_TRUE(zelt::WriteModelFile("extreme.mod", *original));
+        ASSERT_TRUE(zelt::WriteModelFile("limits.mod", *original));
         SoundingSetup read;
-        ASSERT_TRUE(zelt::ReadModelFile(Path("extreme.mod").string(), read));
-        ExpectSameWithinSixDigits(read, *original);
+        ASSERT_TRUE(zelt::ReadModelFile(Path("limits.mod").string(), read));
+        EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, *original));
+        // Written again, the file is the same.
+        std::ostringstream first, second;
+        zelt::WriteModelFile(first, *original);
+        zelt::WriteModelFile(second, read);
+        EXPECT_EQ(second.str(), first.str());
+
+        std::ostringstream exported;
+        zelt::WriteControlFile(exported, *original);
+        SoundingSetup controlled = *original;
+        std::istringstream back(exported.str());
+        ASSERT_TRUE(zelt::ReadControlFile(back, controlled)) << exported.str();
+        using zelt_test::CloseWithinSixDigits;
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.B0, original->B0));
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.Inclination, original->Inclination));
+        EXPECT_TRUE(CloseWithinSixDigits(controlled.LoopRadius, original->LoopRadius));
+        for (int i = 0; i < original->PulseCount; ++i) {
+            EXPECT_TRUE(CloseWithinSixDigits(controlled.PulseLength[i], original->PulseLength[0]));
+            EXPECT_NEAR(controlled.PulseMoment(i), original->PulseMoment(i),
+                        1e-15 * std::fabs(original->PulseMoment(i)));
+        }
     }
     EXPECT_TRUE(shell.Silent());
     // The control file's pulse length of 3.4e38 ms, held in single precision.
