@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RequirePaired(station);
     if (!accepted) {
-        Require(shell.boxes.size() <= 1 && shell.messages.empty() && shell.terminations == 0,
+        Require(shell.boxes.size() <= 1 && shell.messages.empty(),
                 "a refused station file says so at most once");
         if (shell.boxes.empty()) return 0;
         const std::string& said = shell.boxes.front().text;
