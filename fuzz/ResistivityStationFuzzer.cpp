@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RequirePaired(station);
     if (!accepted) {
-        Require(shell.boxes.size() <= 1 && shell.messages.empty(),
-                "a refused station file says so at most once");
+        Require(shell.boxes.size() <= 1 && shell.messages.empty(), "a refused station file says so at most once");
         if (shell.boxes.empty()) return 0;
         const std::string& said = shell.boxes.front().text;
         if (said == texts::kOpenFailed) {
