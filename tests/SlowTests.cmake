@@ -22,4 +22,5 @@ set(ZELT_SLOW_TESTS
   # library_tests
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
+  T2Recovery.NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry
 )

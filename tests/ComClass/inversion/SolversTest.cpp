@@ -5,6 +5,7 @@
 
 #include "../AllocationFailure.h"
 #include "../MatrixSupport.h"
+#include "../NonNegativeReference.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,8 @@ TEST_F(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) 
 
             if (s.family == Family::NonNegative) {
                 EXPECT_EQ(o.gama, 0.0);
+                // Removed unknowns too: none of them would lower the misfit.
+                EXPECT_LT(zelt_test::KktViolation(p.a, p.y, o.x), 1e-10);
             }
             // Halvings change the weight between passes; these solvers keep
             // GAMA on these data (with the offset the residuals have mean 0).

@@ -76,23 +76,16 @@ TEST_F(T2ProcessTest, TwoComponentDecaysThroughEveryMethod) {
         Entry* entry;
         std::int32_t imodel;
         const DecayRecord* record;
-        bool resolvesPeaks;
     };
-    // Non-negative least squares is unregularised: at this noise it splits a
-    // component into spikes of its own choosing (at 10 and 27 ms, say), so only
-    // the regularised methods are held to the peak positions; and its total
-    // follows the noise further (5 % high on this record, where the
-    // non-negative least-squares optimum's is within 0.5 %), so it is held to
-    // 6 % where the regularised totals are held to 4 %.
     const Case cases[] = {
-        {"NNLS", T2_PROCESS_WITHOUTD, 0, &plain, false},
-        {"minimum length", T2_PROCESS_WITHOUTD, 1, &plain, true},
-        {"flattest", T2_PROCESS_WITHOUTD, 2, &plain, true},
-        {"smoothest", T2_PROCESS_WITHOUTD, 3, &plain, true},
-        {"NNLS, offset entry", T2_PROCESS_WITHD, 0, &plain, false},  // no offset form: as without
-        {"minimum length with offset", T2_PROCESS_WITHD, 1, &shifted, true},
-        {"flattest with offset", T2_PROCESS_WITHD, 2, &shifted, true},
-        {"smoothest with offset", T2_PROCESS_WITHD, 3, &shifted, true},
+        {"NNLS", T2_PROCESS_WITHOUTD, 0, &plain},
+        {"minimum length", T2_PROCESS_WITHOUTD, 1, &plain},
+        {"flattest", T2_PROCESS_WITHOUTD, 2, &plain},
+        {"smoothest", T2_PROCESS_WITHOUTD, 3, &plain},
+        {"NNLS, offset entry", T2_PROCESS_WITHD, 0, &plain},  // no offset form: as without
+        {"minimum length with offset", T2_PROCESS_WITHD, 1, &shifted},
+        {"flattest with offset", T2_PROCESS_WITHD, 2, &shifted},
+        {"smoothest with offset", T2_PROCESS_WITHD, 3, &shifted},
     };
     for (const Case& c : cases) {
         const T2Result r = Invert(c.entry, *c.record, t2, c.imodel);
@@ -100,8 +93,7 @@ TEST_F(T2ProcessTest, TwoComponentDecaysThroughEveryMethod) {
         EXPECT_EQ(r.gama, 1.0f) << c.name;
         EXPECT_TRUE(std::all_of(r.x.begin(), r.x.end(), [](float v) { return v >= 0.0f; })) << c.name;
         const double total = std::accumulate(r.x.begin(), r.x.end(), 0.0);
-        EXPECT_NEAR(total, 13.0, (c.resolvesPeaks ? 0.04 : 0.06) * 13.0) << c.name;
-        if (!c.resolvesPeaks) continue;
+        EXPECT_NEAR(total, 13.0, 0.04 * 13.0) << c.name;
         // The two components lie on either side of their geometric mean, 95 ms.
         const double fast = CentreBetween(t2, r.x, 0.0, 95.0), slow = CentreBetween(t2, r.x, 95.0, 1e4);
         EXPECT_LE(std::fabs(std::log(fast / 30.0)), twoSteps) << c.name << ": fast peak at " << fast;
