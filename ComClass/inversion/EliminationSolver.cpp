@@ -48,13 +48,17 @@ double Weight(WeightRule rule, double gama, double sigma, double firstDatum) {
     return gama / snr;
 }
 
-// The height of the offset's column in the kept kernel: the kernel's largest
-// magnitude (about 1 for decay curves), so that the offset has the scale of
-// the amplitudes' columns. Kernel and data given in other units (V instead of
-// nV) then give the same model and a correspondingly scaled offset, also where
-// the offset is damped, and the normal matrix does not mix magnitudes 1e18
-// apart. A kernel of zeros keeps the height 1.
-double OffsetColumnHeight(const double* a, std::size_t count) {
+// The height of the offset's column in the kept kernel. The damped solution
+// damps D together with the amplitudes, so that the height is part of its
+// result: there it is 1, a column of ones (D in the units of Y). The
+// regularised solutions leave D unregularised, so that the height changes
+// their result by rounding only; there it is the kernel's largest magnitude,
+// so that the normal matrix keeps A^T A and the offset's entries of one
+// magnitude: beside a column of ones, a kernel of magnitude c <= 1e-7 (one in
+// V, say) sets c^2 beside NDATA, which the pseudo-inverse cannot keep apart,
+// and the amplitudes would be lost. A kernel of zeros keeps the height 1.
+double OffsetColumnHeight(PassSolution solution, const double* a, std::size_t count) {
+    if (solution != PassSolution::Tikhonov) return 1.0;
     double largest = 0.0;
     for (std::size_t e = 0; e < count; ++e) largest = std::max(largest, std::fabs(a[e]));
     return largest > 0.0 && std::isfinite(largest) ? largest : 1.0;
@@ -157,7 +161,7 @@ Elimination::Elimination(const SolverSwitches& s, const SolverCall& c, SolverLog
     std::copy(c.a, c.a + kernel, ak_.begin());
     for (std::int32_t j = 0; j < c.nunk; ++j) kept_[static_cast<std::size_t>(j)] = j;
     if (!s.offset) return;
-    offsetHeight_ = OffsetColumnHeight(c.a, kernel);
+    offsetHeight_ = OffsetColumnHeight(s.solution, c.a, kernel);
     std::fill(ak_.begin() + static_cast<std::ptrdiff_t>(kernel), ak_.end(), offsetHeight_);
 }
 

@@ -26,11 +26,17 @@
 // SIGMA is the spread of the residuals of the solution before (Estimates.h).
 // The regularised solvers halve GAMA in the caller's variable, at most three
 // times a call, while the residuals' mean is large against their spread
-// (chi-square above 1.05 * ndata). The WITHD solvers fit a constant offset D,
-// not regularised and never removed, as an unknown beside the amplitudes; its
-// kernel column has the height of the kernel's largest magnitude (D is
-// returned in the units of Y), so results do not depend on the units of A and
-// Y (GAMA, weighing against A^T A, carries their square).
+// (chi-square above 1.05 * ndata). The WITHD solvers fit a constant offset D
+// (in the units of Y), never removed, as an unknown beside the amplitudes.
+// SVD_MINLEN_WITHD damps D together with the amplitudes through a column of
+// ones, so that its balance between them depends on the units of A and Y: it
+// suits kernels of about unit magnitude, such as the decay kernels
+// exp(-t/T2) <= 1 of the T2 entry points. The regularised WITHD solvers leave
+// D unregularised and give its column the height of the kernel's largest
+// magnitude, which changes their result by rounding only and keeps it for
+// kernels of any magnitude (in V, say). Their results, like those of the
+// solvers without offset, do not depend on the units of A and Y (GAMA,
+// weighing against A^T A, carries their square).
 //
 // Status: IERR is never cleared; on failure it is set and X and D keep what
 // the caller passed. A call is refused with status 1, before anything is
