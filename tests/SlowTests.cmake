@@ -44,4 +44,5 @@ set(ZELT_SLOW_TESTS
   SolverFailures.EveryFailedAllocationFailsTheCallWithTheCallersModelKept
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
+  T2Recovery.NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry
 )

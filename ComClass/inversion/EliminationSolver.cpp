@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace zelt::inversion {
@@ -25,6 +26,10 @@ constexpr double kChiSquareExcess = static_cast<double>(0.05f);
 // GAMA is halved at most this many times a call; the solution after the last
 // halving ends the call untested.
 constexpr int kMostHalvings = 3;
+// The continuation of the non-negative least squares brings unknowns back at
+// most this many times their number (the budget of Lawson and Hanson's method).
+constexpr int kMostReturnsPerUnknown = 3;
+constexpr double kRoundingUnit = std::numeric_limits<double>::epsilon();
 
 // The weight of the roughness (or the damping) from GAMA. The noise-scaled
 // rule divides GAMA by the signal-to-noise ratio Y(1) / SIGMA, so that noisier
@@ -43,16 +48,34 @@ double Weight(WeightRule rule, double gama, double sigma, double firstDatum) {
     return gama / snr;
 }
 
-// The height of the offset's column in the kept kernel: the kernel's largest
-// magnitude (about 1 for decay curves), so that the offset has the scale of
-// the amplitudes' columns. Kernel and data given in other units (V instead of
-// nV) then give the same model and a correspondingly scaled offset, also where
-// the offset is damped, and the normal matrix does not mix magnitudes 1e18
-// apart. A kernel of zeros keeps the height 1.
-double OffsetColumnHeight(const double* a, std::size_t count) {
+// The height of the offset's column in the kept kernel. The damped solution
+// damps D together with the amplitudes, so that the height is part of its
+// result: there it is 1, a column of ones (D in the units of Y). The
+// regularised solutions leave D unregularised, so that the height changes
+// their result by rounding only; there it is the kernel's largest magnitude,
+// so that the normal matrix keeps A^T A and the offset's entries of one
+// magnitude: beside a column of ones, a kernel of magnitude c <= 1e-7 (one in
+// V, say) sets c^2 beside NDATA, which the pseudo-inverse cannot keep apart,
+// and the amplitudes would be lost. A kernel of zeros keeps the height 1.
+double OffsetColumnHeight(PassSolution solution, const double* a, std::size_t count) {
+    if (solution != PassSolution::Tikhonov) return 1.0;
     double largest = 0.0;
     for (std::size_t e = 0; e < count; ++e) largest = std::max(largest, std::fabs(a[e]));
     return largest > 0.0 && std::isfinite(largest) ? largest : 1.0;
+}
+
+// The Euclidean norm of count values, scaled by the largest so that the
+// squares neither overflow nor underflow.
+double EuclideanNorm(const double* v, std::size_t count) {
+    double largest = 0.0;
+    for (std::size_t e = 0; e < count; ++e) largest = std::max(largest, std::fabs(v[e]));
+    if (!(largest > 0.0) || !std::isfinite(largest)) return largest;
+    double sum = 0.0;
+    for (std::size_t e = 0; e < count; ++e) {
+        const double scaled = v[e] / largest;
+        sum += scaled * scaled;
+    }
+    return largest * std::sqrt(sum);
 }
 
 bool Acceptable(const SolverSwitches& s, const SolverCall& c) {
@@ -69,14 +92,15 @@ bool Acceptable(const SolverSwitches& s, const SolverCall& c) {
     return !(s.weight == WeightRule::NoiseScaled && c.y[0] == 0.0 && c.gama != 0.0);
 }
 
-// One call's elimination: the kept unknowns, their kernel columns and labels,
-// the model over them, and the fit of the latest solution.
+// One call's elimination: the kept unknowns, their kernel columns, the model
+// over them, and the fit of the latest solution.
 class Elimination {
 public:
     Elimination(const SolverSwitches& s, const SolverCall& c, SolverLog& log);
 
-    // Solves pass by pass until a model without negative amplitude; writes X
-    // (and D) and returns 0, or returns the failure status with X untouched.
+    // Solves pass by pass until a model without negative amplitude (for the
+    // non-negative least squares: until the optimum); writes X (and D) and
+    // returns 0, or returns the failure status with X untouched.
     std::int32_t Run();
 
 private:
@@ -93,6 +117,9 @@ private:
     struct Decomposed {
         std::vector<double> ad, u, v;
     };
+    // How a descent to the least-squares solution over the kept unknowns
+    // ends: reached, the unknown brought back refused (Descend), or a failure.
+    enum class Descent { Reached, Refused, Fail };
 
     Outcome TikhonovPass(const Decomposed& dec);
     Outcome DampedPass(const Decomposed& dec);
@@ -101,33 +128,40 @@ private:
     void PlainSolution(const Decomposed& dec);
     void Residuals();
     void Remove(int index);
+    int BringBack(std::int32_t unknown);
+    void RestoreModel(const std::vector<std::int32_t>& kept, const std::vector<double>& model);
     void OffsetOnly();
+    std::int32_t ContinueToOptimum();
+    Descent Descend(int entering, std::int32_t& status);
     bool Finish();
 
     std::int32_t Amplitudes() const { return nk_ - (s_.offset ? 1 : 0); }
+    int RoundingRank(const double* s) const;
 
     const SolverSwitches& s_;
     const SolverCall& c_;
     SolverLog& log_;
     const std::int32_t ndata_;
     std::int32_t nk_;
-    std::vector<double> ak_;      // kept kernel, ndata x nk; the offset's constant column last
-    std::vector<double> labels_;  // labels of the kept amplitudes
-    std::vector<double> model_;   // nk values; the offset last
+    std::vector<double> ak_;          // kept kernel, ndata x nk; the offset's constant column last
+    std::vector<std::int32_t> kept_;  // the caller's indices (from 0) of the kept amplitudes, ascending
+    std::vector<double> model_;       // nk values; the offset last
     std::vector<double> y_, ycal_, dely_;
     double offsetHeight_ = 1.0;  // the offset D is offsetHeight_ times its model value
     double sigma_ = 0.0;
-    int tests_ = 1;  // the pass counter of the chi-square test, kept over removals
+    int tests_ = 1;     // the pass counter of the chi-square test, kept over removals
+    bool cut_ = false;  // the latest undamped solution left singular values out
 };
 
 Elimination::Elimination(const SolverSwitches& s, const SolverCall& c, SolverLog& log)
     : s_(s), c_(c), log_(log), ndata_(c.ndata), nk_(c.nunk + (s.offset ? 1 : 0)), ak_(Elements(c.ndata, nk_)),
-      labels_(c.labels, c.labels + c.nunk), model_(static_cast<std::size_t>(nk_), 0.0), y_(c.y, c.y + c.ndata),
+      kept_(static_cast<std::size_t>(c.nunk)), model_(static_cast<std::size_t>(nk_), 0.0), y_(c.y, c.y + c.ndata),
       ycal_(static_cast<std::size_t>(c.ndata)), dely_(static_cast<std::size_t>(c.ndata)) {
     const std::size_t kernel = Elements(c.ndata, c.nunk);
     std::copy(c.a, c.a + kernel, ak_.begin());
+    for (std::int32_t j = 0; j < c.nunk; ++j) kept_[static_cast<std::size_t>(j)] = j;
     if (!s.offset) return;
-    offsetHeight_ = OffsetColumnHeight(c.a, kernel);
+    offsetHeight_ = OffsetColumnHeight(s.solution, c.a, kernel);
     std::fill(ak_.begin() + static_cast<std::ptrdiff_t>(kernel), ak_.end(), offsetHeight_);
 }
 
@@ -157,6 +191,10 @@ std::int32_t Elimination::Run() {
             break;
         }
     }
+    if (s_.solution == PassSolution::Undamped) {
+        const std::int32_t status = ContinueToOptimum();
+        if (status != 0) return status;
+    }
     return Finish() ? 0 : kSolverFailure;
 }
 
@@ -182,6 +220,12 @@ void Elimination::PlainSolution(const Decomposed& dec) {
 }
 
 void Elimination::Residuals() {
+    if (nk_ == 0) {
+        // Nothing kept: the model predicts 0.
+        std::fill(ycal_.begin(), ycal_.end(), 0.0);
+        dely_ = y_;
+        return;
+    }
     GetResidual(y_.data(), ak_.data(), model_.data(), ycal_.data(), dely_.data(), sigma_, ndata_, nk_);
 }
 
@@ -237,8 +281,9 @@ Elimination::Outcome Elimination::DampedPass(const Decomposed& dec) {
 Elimination::Outcome Elimination::UndampedPass(const Decomposed& dec) {
     Residuals();
     log_.Fit(y_.data(), ycal_.data(), ndata_);
-    SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, model_.data(), ndata_, nk_,
-                    ResolvableRank(dec.ad.data(), ndata_, nk_));
+    const int rank = ResolvableRank(dec.ad.data(), ndata_, nk_);
+    cut_ = rank < nk_;
+    SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, model_.data(), ndata_, nk_, rank);
     log_.Model(model_.data(), nk_);
     return AfterSolution();
 }
@@ -257,15 +302,55 @@ Elimination::Outcome Elimination::AfterSolution() const {
     return {Outcome::Step::Finish, 0, 0};
 }
 
-// The unknown leaves the model, the labels and the kernel; those after it
-// move down one place (the offset stays last).
+// The number of leading singular values of the kept kernel (decomposed: s,
+// ndata x nk) above max(ndata, nk) units of rounding of the largest: the
+// decomposition leaves an error of that size in every one of them, so the
+// smaller ones are indistinguishable from 0.
+int Elimination::RoundingRank(const double* s) const {
+    const ColumnMajor<const double> S(s, ndata_);
+    const double level = static_cast<double>(std::max(ndata_, nk_)) * kRoundingUnit * S(1, 1);
+    int rank = 0;
+    while (rank < std::min(ndata_, nk_) && S(rank + 1, rank + 1) > level) ++rank;
+    return rank;
+}
+
+// The unknown leaves the model, the kept indices and the kernel; those after
+// it move down one place (the offset stays last).
 void Elimination::Remove(int index) {
     const auto at = static_cast<std::ptrdiff_t>(index - 1);
     model_.erase(model_.begin() + at);
-    labels_.erase(labels_.begin() + at);
+    kept_.erase(kept_.begin() + at);
     const auto column = static_cast<std::ptrdiff_t>(ndata_);
     ak_.erase(ak_.begin() + at * column, ak_.begin() + (at + 1) * column);
     --nk_;
+    if (s_.kept) s_.kept->nk = nk_;
+}
+
+// The caller's unknown comes back into the model at its place in the caller's
+// order, with the value 0 and its kernel column; returns its position (from 0).
+int Elimination::BringBack(std::int32_t unknown) {
+    const auto at = std::lower_bound(kept_.begin(), kept_.end(), unknown) - kept_.begin();
+    const auto column = static_cast<std::ptrdiff_t>(ndata_);
+    const double* source = c_.a + static_cast<std::ptrdiff_t>(unknown) * column;
+    ak_.insert(ak_.begin() + at * column, source, source + column);
+    kept_.insert(kept_.begin() + at, unknown);
+    model_.insert(model_.begin() + at, 0.0);
+    ++nk_;
+    if (s_.kept) s_.kept->nk = nk_;
+    return static_cast<int>(at);
+}
+
+// The kept unknowns (caller's indices, ascending) and their model values
+// become these, the kernel columns with them (no offset).
+void Elimination::RestoreModel(const std::vector<std::int32_t>& kept, const std::vector<double>& model) {
+    kept_ = kept;
+    model_ = model;
+    nk_ = static_cast<std::int32_t>(kept.size());
+    ak_.resize(Elements(ndata_, nk_));
+    const auto column = static_cast<std::ptrdiff_t>(ndata_);
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        std::copy(c_.a + kept[k] * column, c_.a + (kept[k] + 1) * column,
+                  ak_.begin() + static_cast<std::ptrdiff_t>(k) * column);
     if (s_.kept) s_.kept->nk = nk_;
 }
 
@@ -279,16 +364,185 @@ void Elimination::OffsetOnly() {
     model_.back() = sum / ndata_ / offsetHeight_;
 }
 
+// The elimination ends with a non-negative model, but not in general with the
+// best one: an unknown removed because it was the most negative of an early
+// pass may lower the misfit of the final one. Lawson and Hanson's active-set
+// method finishes from here. With w = A^T (Y - A X), X is the non-negative
+// least-squares solution when w_j <= 0 wherever X_j = 0 and w_j = 0 wherever
+// X_j > 0 (to the tolerance below). While a removed unknown has w_j > 0, the
+// one of the largest (the lowest index of equal ones) comes back and the model
+// descends towards the least-squares solution over the kept unknowns (Descend);
+// each such return lowers the misfit, so no set of kept unknowns comes twice.
+//
+// A model of the elimination that meets these conditions is kept as it is.
+// Otherwise the method starts from it, first solved to rounding when w is off
+// 0 over the kept unknowns; the method needs the kept columns independent of
+// each other, which they are when the elimination's last solution used every
+// singular value. When it left some out, the kept columns may depend on each
+// other to rounding, and the method starts from the zero model instead.
+std::int32_t Elimination::ContinueToOptimum() {
+    const std::size_t n = static_cast<std::size_t>(c_.nunk);
+    const double kernelNorm = EuclideanNorm(c_.a, Elements(ndata_, c_.nunk));
+    const double dataNorm = EuclideanNorm(y_.data(), y_.size());
+    const ColumnMajor<const double> A(c_.a, ndata_);
+
+    // w of the model held, the misfit |Y - A X| and the tolerance of w:
+    // max(m, n) units of rounding of the terms of A^T Y and of A^T A X.
+    std::vector<double> w(n);
+    double misfit = 0.0, tolerance = 0.0;
+    const auto gradient = [&] {
+        Residuals();
+        misfit = EuclideanNorm(dely_.data(), dely_.size());
+        const double modelNorm = EuclideanNorm(model_.data(), static_cast<std::size_t>(Amplitudes()));
+        tolerance = static_cast<double>(std::max(ndata_, c_.nunk)) * kRoundingUnit * kernelNorm *
+                    (dataNorm + kernelNorm * modelNorm);
+        for (std::size_t j = 0; j < n; ++j) {
+            double sum = 0.0;
+            for (int i = 1; i <= ndata_; ++i) sum += A(i, static_cast<int>(j) + 1) * dely_[i - 1];
+            w[j] = sum;
+        }
+    };
+    // The caller's unknowns in the model, and whether w is off 0 over them.
+    std::vector<char> inModel(n);
+    const auto keptOff = [&] {
+        std::fill(inModel.begin(), inModel.end(), 0);
+        bool off = false;
+        for (std::int32_t k = 0; k < Amplitudes(); ++k) {
+            const auto j = static_cast<std::size_t>(kept_[k]);
+            inModel[j] = 1;
+            off = off || (model_[k] > 0.0 ? std::fabs(w[j]) > tolerance : w[j] > tolerance);
+        }
+        return off;
+    };
+    // The removed unknown of the largest w above the tolerance, or -1.
+    std::vector<char> refused(n, 0);
+    const auto mostDescending = [&] {
+        int best = -1;
+        for (std::size_t j = 0; j < n; ++j)
+            if (!inModel[j] && !refused[j] && w[j] > tolerance &&
+                (best < 0 || w[j] > w[static_cast<std::size_t>(best)]))
+                best = static_cast<int>(j);
+        return best;
+    };
+
+    gradient();
+    const bool off = keptOff();
+    if (!off && mostDescending() < 0) return 0;
+    std::int32_t status = 0;
+    if (cut_) {
+        for (std::int32_t k = Amplitudes(); k >= 1; --k) Remove(k);
+    } else if (off && Descend(-1, status) == Descent::Fail) {
+        return status;
+    }
+
+    for (int returns = 0;;) {
+        gradient();
+        keptOff();
+        const int best = mostDescending();
+        if (best < 0) return 0;
+
+        // The model before the return, kept in case the return gains nothing.
+        const std::vector<std::int32_t> keptBefore = kept_;
+        const std::vector<double> modelBefore = model_;
+        const double misfitBefore = misfit;
+
+        const int at = BringBack(best);
+        switch (Descend(at, status)) {
+        case Descent::Fail:
+            return status;
+        case Descent::Refused:
+            // Its column adds nothing the kept ones cannot give (to
+            // rounding): it leaves again and is not offered until the model
+            // changes.
+            Remove(at + 1);
+            refused[static_cast<std::size_t>(best)] = 1;
+            break;
+        case Descent::Reached:
+            // In exact arithmetic every return lowers the misfit. Once
+            // rounding decides whether it does, the optimum is reached: a
+            // return that does not lower it is undone, and the method ends.
+            gradient();
+            if (!(misfit < misfitBefore)) {
+                RestoreModel(keptBefore, modelBefore);
+                return 0;
+            }
+            // Refusals are bounded by the unknowns between two returns, the
+            // returns by this budget.
+            if (++returns > kMostReturnsPerUnknown * c_.nunk) return kSolverFailure;
+            std::fill(refused.begin(), refused.end(), 0);
+            break;
+        }
+    }
+}
+
+// From the (non-negative) model held towards Z, the least-squares solution over
+// the kept unknowns: when Z has no amplitude at or below 0 it becomes the
+// model; otherwise the model moves along Z - X until its first amplitude
+// reaches 0, the amplitudes at 0 leave, and the rest is solved again. Each pass
+// decomposes the kept kernel to rounding and writes the log records of a pass.
+// `entering` (from 0) is the unknown just brought back, or -1; it is refused
+// when its column depends on the kept ones to rounding or its own value in Z
+// is not positive.
+Elimination::Descent Elimination::Descend(int entering, std::int32_t& status) {
+    for (int pass = 0; pass <= c_.nunk; ++pass) {
+        Decomposed dec{ak_, std::vector<double>(Elements(ndata_, ndata_)), std::vector<double>(Elements(nk_, nk_))};
+        std::vector<double> e(static_cast<std::size_t>(std::max(ndata_, nk_)) + 1), s(e.size()), work(e.size());
+        const std::int32_t l = Svd(dec.ad.data(), ndata_, nk_, dec.u.data(), dec.v.data(), 0.0,
+                                   static_cast<std::int32_t>(e.size()), e.data(), s.data(), work.data());
+        log_.Decomposition(l);
+        if (l != 0) {
+            status = s_.decompositionFailure;
+            return Descent::Fail;
+        }
+        Residuals();
+        log_.Fit(y_.data(), ycal_.data(), ndata_);
+        const int rank = RoundingRank(dec.ad.data());
+        std::vector<double> z(static_cast<std::size_t>(nk_));
+        SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, z.data(), ndata_, nk_, rank);
+        log_.Model(z.data(), nk_);
+        if (pass == 0 && entering >= 0 && (rank < nk_ || !(z[static_cast<std::size_t>(entering)] > 0.0)))
+            return Descent::Refused;
+
+        // The step along Z - X that brings the first amplitude to 0.
+        double step = 1.0;
+        int blocking = -1;
+        for (std::int32_t k = 0; k < Amplitudes(); ++k) {
+            if (z[k] > 0.0) continue;
+            const double ratio = model_[k] > 0.0 ? model_[k] / (model_[k] - z[k]) : 0.0;
+            if (blocking < 0 || ratio < step) {
+                step = ratio;
+                blocking = k;
+            }
+        }
+        if (blocking < 0) {
+            model_ = z;
+            return Descent::Reached;
+        }
+        for (std::int32_t k = 0; k < nk_; ++k) model_[k] += step * (z[k] - model_[k]);
+        model_[static_cast<std::size_t>(blocking)] = 0.0;
+        for (std::int32_t k = Amplitudes(); k >= 1; --k)
+            if (!(model_[static_cast<std::size_t>(k - 1)] > 0.0)) Remove(k);
+        if (Amplitudes() == 0) {
+            OffsetOnly();
+            return Descent::Reached;
+        }
+    }
+    status = kSolverFailure;
+    return Descent::Fail;
+}
+
 // Each caller unknown takes the value of the first kept unknown with an
 // equal label, or 0 when it was removed. A model (or offset) that left the
 // double range on the way, with data or a kernel near its limits, is a
 // failure: nothing is written then.
 bool Elimination::Finish() {
     std::vector<double> result(static_cast<std::size_t>(c_.nunk), 0.0);
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        const auto kept = std::find(labels_.begin(), labels_.end(), c_.labels[i]);
-        if (kept != labels_.end()) result[i] = model_[static_cast<std::size_t>(kept - labels_.begin())];
-    }
+    for (std::size_t i = 0; i < result.size(); ++i)
+        for (std::size_t k = 0; k < kept_.size(); ++k)
+            if (c_.labels[kept_[k]] == c_.labels[i]) {
+                result[i] = model_[k];
+                break;
+            }
     const double offset = s_.offset ? model_.back() * offsetHeight_ : 0.0;
     if (!AllFinite(result.data(), result.size()) || !std::isfinite(offset)) return false;
     if (s_.offset) *c_.d = offset;

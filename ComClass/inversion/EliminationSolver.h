@@ -1,8 +1,10 @@
 #pragma once
 // The one algorithm behind the library's non-negative solvers (Solvers.h):
 // solve over the kept unknowns, remove the most negative one, solve again, and
-// map the kept values back to the caller's unknowns through their labels.
-// The switches below give each solver its differences.
+// map the kept values back to the caller's unknowns through their labels. The
+// non-negative least squares finishes from there to the optimum by Lawson and
+// Hanson's active-set method. The switches below give each solver its
+// differences.
 #include <cstdint>
 
 namespace zelt::inversion {
@@ -14,7 +16,9 @@ enum class PassSolution {
     Tikhonov,
     // Damped SVD solution, damping by the weight rule.
     Damped,
-    // SVD solution over the resolvable singular values (no damping).
+    // SVD solution over the resolvable singular values (no damping), then
+    // the active-set method to the non-negative least-squares optimum (no
+    // offset).
     Undamped,
 };
 

@@ -18,15 +18,25 @@
 //   minimum length (MINLEN): damped SVD solution, damping GAMA * SIGMA / Y(1);
 //   non-negative least squares (NNLS): the SVD solution over the singular
 //                       values above 1e-7 of the largest (kResolvableRatio);
-//                       GAMA := 0 at entry.
+//                       from the elimination's model, Lawson and Hanson's
+//                       active-set method brings back removed unknowns that
+//                       would lower the misfit, so that X is the optimum:
+//                       w = A^T (Y - A X) vanishes where X > 0 and is not
+//                       positive where X = 0, to rounding; GAMA := 0 at entry.
 // SIGMA is the spread of the residuals of the solution before (Estimates.h).
 // The regularised solvers halve GAMA in the caller's variable, at most three
 // times a call, while the residuals' mean is large against their spread
-// (chi-square above 1.05 * ndata). The WITHD solvers fit a constant offset D,
-// not regularised and never removed, as an unknown beside the amplitudes; its
-// kernel column has the height of the kernel's largest magnitude (D is
-// returned in the units of Y), so results do not depend on the units of A and
-// Y (GAMA, weighing against A^T A, carries their square).
+// (chi-square above 1.05 * ndata). The WITHD solvers fit a constant offset D
+// (in the units of Y), never removed, as an unknown beside the amplitudes.
+// SVD_MINLEN_WITHD damps D together with the amplitudes through a column of
+// ones, so that its balance between them depends on the units of A and Y: it
+// suits kernels of about unit magnitude, such as the decay kernels
+// exp(-t/T2) <= 1 of the T2 entry points. The regularised WITHD solvers leave
+// D unregularised and give its column the height of the kernel's largest
+// magnitude, which changes their result by rounding only and keeps it for
+// kernels of any magnitude (in V, say). Their results, like those of the
+// solvers without offset, do not depend on the units of A and Y (GAMA,
+// weighing against A^T A, carries their square).
 //
 // Status: IERR is never cleared; on failure it is set and X and D keep what
 // the caller passed. A call is refused with status 1, before anything is
@@ -34,12 +44,15 @@
 // address, when the kernel or the data hold NaN or an infinity, or when
 // Y(1) = 0 must divide a non-zero GAMA. A model or offset that is not finite
 // (it left the double range, or GAMA was not a number) is a failure with
-// status 1 too. Work storage that cannot be allocated gives 1 (SVD_MINLEN_WITHOUTD:
-// 10), a decomposition or inversion that fails 1 (SVD_MINLEN_WITHOUTD: 11).
+// status 1 too, and so is an NNLS whose active-set method runs out of its
+// budget (3 * NUNK returns). Work storage that cannot be allocated gives 1
+// (SVD_MINLEN_WITHOUTD: 10), a decomposition or inversion that fails 1
+// (SVD_MINLEN_WITHOUTD: 11).
 // NDATA, NUNK, A, Y and the labels are only read.
 //
 // SVD_MINLEN_WITHOUTD and NNLS write the log "A.txt" (skipped when it cannot
-// be opened); SVD_SMOOTH_WITHOUTD writes the files of SmoothDumps.h. Calls must
+// be opened; NNLS records every pass of the elimination and of the active-set
+// method); SVD_SMOOTH_WITHOUTD writes the files of SmoothDumps.h. Calls must
 // not overlap: the logs keep counts between calls.
 #include "ComClass/common/Export.h"
 

@@ -65,10 +65,11 @@ std::vector<std::string> KeptCounts(const Records& log) {
     return {log[0][2], log[0][3]};
 }
 
-void ExpectValues(const std::vector<std::string>& fields, const std::vector<double>& expected, const char* what) {
+void ExpectValues(const std::vector<std::string>& fields, const std::vector<double>& expected, const char* what,
+                  double tolerance = 1e-14) {
     const std::vector<double> got = Numbers(fields);
     ASSERT_EQ(got.size(), expected.size()) << what;
-    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-14) << what << " " << k;
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], tolerance) << what << " " << k;
 }
 
 class SolverLog : public zelt_test::TempDirTest {};
@@ -108,6 +109,52 @@ TEST_F(SolverLog, NonNegativeLogShowsEveryPassAndTheLowerIndexOfATieLeavesFirst)
     EXPECT_EQ(log[30], std::vector<std::string>{"X_OUT"});
     ExpectValues(log[31], {0, 0, 3}, "X_OUT");
     EXPECT_EQ(x, (std::vector<double>{0, 0, 3}));
+}
+
+TEST_F(SolverLog, NonNegativeLogShowsTheReturnOfAnEliminatedUnknown) {
+    // Rows (2 1 0), (2 1 2), (0 0 0), (1 1 3) and y = (6, 1, -2, 2). The
+    // elimination removes unknown 1 (-7/2 of (-7/2, 13, -5/2)), then unknown
+    // 3 (of (11/2, -3/2)), and ends with (0, 3, 0). There w = A^T (y - A x) =
+    // (1, 0, -7): unknown 1 would lower the misfit and comes back; the
+    // least-squares solution over unknowns 1 and 2, (3/2, 1/2), is positive,
+    // and its w_3 = -5 ends the call at the optimum (3/2, 1/2, 0).
+    Matrix a(4, 3);
+    const double rows[4][3] = {{2, 1, 0}, {2, 1, 2}, {0, 0, 0}, {1, 1, 3}};
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 3; ++j) a(i, j) = rows[i - 1][j - 1];
+    const std::vector<double> y = {6, 1, -2, 2};
+    const std::vector<double> x = SolveWith(NNLS, a, y, 0.0);
+    const Records log = Split(ReadFile("A.txt"));
+    ASSERT_EQ(log.size(), 40u);
+    // The elimination's passes decompose to its tolerance of 1e-7, the
+    // return's pass to rounding.
+    struct Pass {
+        std::vector<double> predicted, model;
+        double tolerance;
+    };
+    const Pass passes[] = {
+        {{0, 0, 0, 0}, {-3.5, 13, -2.5}, 1e-6},
+        {{13, 8, 0, 5.5}, {5.5, -1.5}, 1e-6},
+        {{5.5, 5.5, 0, 5.5}, {3}, 1e-6},
+        {{3, 3, 0, 3}, {1.5, 0.5}, 1e-12},  // unknown 1 back, at 0
+    };
+    for (std::size_t pass = 0; pass < 4; ++pass) {
+        const std::size_t at = 10 + 7 * pass;
+        EXPECT_EQ(log[at], (std::vector<std::string>{"L", "=", "0"})) << pass;
+        EXPECT_EQ(log[at + 1], std::vector<std::string>{"YOBS:"});
+        ExpectValues(log[at + 2], y, "YOBS");
+        EXPECT_EQ(log[at + 3], std::vector<std::string>{"YPRE:"});
+        ExpectValues(log[at + 4], passes[pass].predicted, "YPRE", passes[pass].tolerance * 13);
+        EXPECT_EQ(log[at + 5], std::vector<std::string>{"X:"});
+        ExpectValues(log[at + 6], passes[pass].model, "X", passes[pass].tolerance * 13);
+    }
+    EXPECT_EQ(log[38], std::vector<std::string>{"X_OUT"});
+    ExpectValues(log[39], {1.5, 0.5, 0}, "X_OUT", 1e-12);
+    EXPECT_EQ(x[2], 0.0);
+
+    // The call left two unknowns kept: the next log shows NK 2 of NDATA 4.
+    SolveWith(NNLS, zelt_test::Identity(2), {1, 1}, 0.0);
+    EXPECT_EQ(KeptCounts(Split(ReadFile("A.txt"))), (std::vector<std::string>{"2", "4"}));
 }
 
 TEST_F(SolverLog, MinimumLengthLogAndEachSolverKeepsItsOwnCounts) {

@@ -5,6 +5,7 @@
 
 #include "../AllocationFailure.h"
 #include "../MatrixSupport.h"
+#include "../NonNegativeReference.h"
 #include "support/TempDirTest.h"
 
 #include <gtest/gtest.h>
@@ -86,18 +87,9 @@ std::vector<double> Times(const Matrix& a, const std::vector<double>& x) {
     return zelt_test::Product(a, column).data;
 }
 
-// The offset's column has the height of the kernel's largest magnitude, so
-// that the offset scales with the kernel (its damping by the minimum-length
-// solver does not depend on units).
-double OffsetHeight(const Matrix& a) {
-    double h = 0.0;
-    for (double v : a.data) h = std::max(h, std::fabs(v));
-    return h;
-}
-
-// The kept kernel: the chosen columns of a, and the offset's constant column.
+// The kept kernel: the chosen columns of a, and the offset's column of ones.
 Matrix KeptKernel(const Matrix& a, const std::vector<int>& kept, bool offset) {
-    Matrix ak(a.rows, static_cast<int>(kept.size()) + (offset ? 1 : 0), OffsetHeight(a));
+    Matrix ak(a.rows, static_cast<int>(kept.size()) + (offset ? 1 : 0), 1.0);
     for (std::size_t c = 0; c < kept.size(); ++c)
         for (int i = 1; i <= a.rows; ++i) ak(i, static_cast<int>(c) + 1) = a(i, kept[c]);
     return ak;
@@ -184,11 +176,11 @@ Problem MakeProblem(int ndata, int nunk, unsigned seed, bool offset, double nois
 }
 
 // The solution over the kept unknowns as ReferenceModel gives it.
-std::vector<double> Solution(const Outcome& o, const Matrix& a, bool offset) {
+std::vector<double> Solution(const Outcome& o, bool offset) {
     std::vector<double> x;
     for (double v : o.x)
         if (v != 0.0) x.push_back(v);
-    if (offset) x.push_back(o.d / OffsetHeight(a));
+    if (offset) x.push_back(o.d);
     return x;
 }
 
@@ -200,6 +192,9 @@ TEST_F(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) 
         // Fewer data than unknowns: the plain solution fits exactly, so weights
         // scaled by its residuals vanish; only the fixed weight is checked.
         bool wide;
+        // Entries up to this size: beside a kernel of 2.5, the offset's column
+        // of ones is not the kernel's height, which the minimum-length
+        // solver's damping of the offset tells apart.
         double kernelSize;
     };
     const Case cases[] = {{40, 12, 11, 0.4, false, 2.5}, {20, 30, 23, 0.05, true, 1.0}};
@@ -216,6 +211,8 @@ TEST_F(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) 
 
             if (s.family == Family::NonNegative) {
                 EXPECT_EQ(o.gama, 0.0);
+                // Removed unknowns too: none of them would lower the misfit.
+                EXPECT_LT(zelt_test::KktViolation(p.a, p.y, o.x), 1e-10);
             }
             // Halvings change the weight between passes; these solvers keep
             // GAMA on these data (with the offset the residuals have mean 0).
@@ -223,7 +220,7 @@ TEST_F(Solvers, KeptUnknownsSatisfyTheOptimalityConditionAndRemovedOnesAreZero) 
                 ASSERT_EQ(o.gama, c.gama);
             }
             const std::vector<double> ref = ReferenceModel(s, p.a, p.y, o.gama, kept);
-            const std::vector<double> got = Solution(o, p.a, s.Offset());
+            const std::vector<double> got = Solution(o, s.Offset());
             ASSERT_EQ(got.size(), ref.size());
             for (std::size_t k = 0; k < ref.size(); ++k) EXPECT_NEAR(got[k], ref[k], s.Accuracy() * MaxAbs(ref)) << k;
 
@@ -254,8 +251,13 @@ TEST_F(Solvers, DiagonalKernelGivesNnlsTheClippedQuotients) {
 TEST_F(Solvers, ResultsDoNotChangeWhenKernelAndDataAreRescaled) {
     // Data in V instead of nV: kernel and data scale by c, and GAMA, which
     // weighs against A^T A, by c^2. The model stays, the offset scales by c.
+    // (Beside a column of ones for the offset, the regularised solvers would
+    // lose every amplitude of this kernel of 1e-9.) The minimum-length solver
+    // with offset damps D through a column of ones, in the units of Y: its
+    // balance between D and the amplitudes is not meant to stay.
     const double c = 1e-9;
     for (const SolverCase& s : kSolvers) {
+        if (s.Offset() && s.family == Family::MinimumLength) continue;
         SCOPED_TRACE(s.name);
         const Problem p = MakeProblem(30, 10, 5, s.Offset(), 0.1);
         Problem scaled = p;
@@ -342,7 +344,7 @@ TEST_F(Solvers, ZeroFirstDatumFailsOnlyWhereItWouldDivideANonZeroGama) {
             }
             EXPECT_EQ(o.ierr, 0);
             const std::vector<double> ref = ReferenceModel(s, p.a, p.y, o.gama, NonZero(o.x));
-            const std::vector<double> got = Solution(o, p.a, s.Offset());
+            const std::vector<double> got = Solution(o, s.Offset());
             for (std::size_t k = 0; k < ref.size(); ++k) EXPECT_NEAR(got[k], ref[k], s.Accuracy() * MaxAbs(ref)) << k;
         }
     }
@@ -415,11 +417,12 @@ TEST_F(SolverFailures, GamaThatIsNotANumberFailsAndInfiniteDampingGivesTheZeroMo
 
 TEST_F(SolverFailures, AModelBeyondTheDoubleRangeIsAFailure) {
     // Finite data near the largest double: the least-squares model of a
-    // kernel of 1e-10 is about 1e318, which no double holds. Every solver
-    // reports the failure and leaves X and D; none returns an infinite model.
+    // kernel of 1e-10 is about 1e318, which no double holds (an offset takes
+    // up at most their mean). Every solver reports the failure and leaves X
+    // and D; none returns an infinite model.
     Matrix a = zelt_test::Identity(3);
     for (double& v : a.data) v *= 1e-10;
-    const std::vector<double> y = {1e308, 1.5e308, 1.2e308};
+    const std::vector<double> y = {1e308, -1e308, 1.2e308};
     for (const SolverCase& s : kSolvers) {
         SCOPED_TRACE(s.name);
         const Outcome o = Solve(s, a, y, 0.0);
@@ -476,7 +479,7 @@ TEST_F(SolverFailures, LogThatCannotBeOpenedIsSkipped) {
         const Outcome o = Solve(s, p.a, p.y, 0.2);
         EXPECT_EQ(o.ierr, 0);
         const std::vector<double> ref = ReferenceModel(s, p.a, p.y, o.gama, NonZero(o.x));
-        const std::vector<double> got = Solution(o, p.a, false);
+        const std::vector<double> got = Solution(o, false);
         ASSERT_EQ(got.size(), ref.size());
         for (std::size_t k = 0; k < ref.size(); ++k) EXPECT_NEAR(got[k], ref[k], s.Accuracy() * MaxAbs(ref)) << k;
     }

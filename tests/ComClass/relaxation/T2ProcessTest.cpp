@@ -76,23 +76,16 @@ TEST_F(T2ProcessTest, TwoComponentDecaysThroughEveryMethod) {
         Entry* entry;
         std::int32_t imodel;
         const DecayRecord* record;
-        bool resolvesPeaks;
     };
-    // Non-negative least squares is unregularised: at this noise it splits a
-    // component into spikes of its own choosing (at 10 and 27 ms, say), so only
-    // the regularised methods are held to the peak positions; and its total
-    // follows the noise further (5 % high on this record, where the
-    // non-negative least-squares optimum's is within 0.5 %), so it is held to
-    // 6 % where the regularised totals are held to 4 %.
     const Case cases[] = {
-        {"NNLS", T2_PROCESS_WITHOUTD, 0, &plain, false},
-        {"minimum length", T2_PROCESS_WITHOUTD, 1, &plain, true},
-        {"flattest", T2_PROCESS_WITHOUTD, 2, &plain, true},
-        {"smoothest", T2_PROCESS_WITHOUTD, 3, &plain, true},
-        {"NNLS, offset entry", T2_PROCESS_WITHD, 0, &plain, false},  // no offset form: as without
-        {"minimum length with offset", T2_PROCESS_WITHD, 1, &shifted, true},
-        {"flattest with offset", T2_PROCESS_WITHD, 2, &shifted, true},
-        {"smoothest with offset", T2_PROCESS_WITHD, 3, &shifted, true},
+        {"NNLS", T2_PROCESS_WITHOUTD, 0, &plain},
+        {"minimum length", T2_PROCESS_WITHOUTD, 1, &plain},
+        {"flattest", T2_PROCESS_WITHOUTD, 2, &plain},
+        {"smoothest", T2_PROCESS_WITHOUTD, 3, &plain},
+        {"NNLS, offset entry", T2_PROCESS_WITHD, 0, &plain},  // no offset form: as without
+        {"minimum length with offset", T2_PROCESS_WITHD, 1, &shifted},
+        {"flattest with offset", T2_PROCESS_WITHD, 2, &shifted},
+        {"smoothest with offset", T2_PROCESS_WITHD, 3, &shifted},
     };
     for (const Case& c : cases) {
         const T2Result r = Invert(c.entry, *c.record, t2, c.imodel);
@@ -100,8 +93,7 @@ TEST_F(T2ProcessTest, TwoComponentDecaysThroughEveryMethod) {
         EXPECT_EQ(r.gama, 1.0f) << c.name;
         EXPECT_TRUE(std::all_of(r.x.begin(), r.x.end(), [](float v) { return v >= 0.0f; })) << c.name;
         const double total = std::accumulate(r.x.begin(), r.x.end(), 0.0);
-        EXPECT_NEAR(total, 13.0, (c.resolvesPeaks ? 0.04 : 0.06) * 13.0) << c.name;
-        if (!c.resolvesPeaks) continue;
+        EXPECT_NEAR(total, 13.0, 0.04 * 13.0) << c.name;
         // The two components lie on either side of their geometric mean, 95 ms.
         const double fast = CentreBetween(t2, r.x, 0.0, 95.0), slow = CentreBetween(t2, r.x, 95.0, 1e4);
         EXPECT_LE(std::fabs(std::log(fast / 30.0)), twoSteps) << c.name << ": fast peak at " << fast;
@@ -145,15 +137,21 @@ TEST_F(T2ProcessTest, FailuresLeaveTheModelAsPassedAndWriteNoFile) {
     nanGrid[40] = NAN;
     // One sample of 1e20 at 46 ms on the single grid point 1 ms: the amplitude
     // that fits it exactly, 1e20 e^46 = 9.5e39, exceeds the largest float.
-    DecayRecord beyondSingle;
+    // With offset, 3e38 at 1 ms and 0 at 2 ms: the offset cannot take up the
+    // first sample, and the amplitude that fits both, 3e38 / (e^-1 - e^-2) =
+    // 1.3e39, exceeds it too.
+    DecayRecord beyondSingle, beyondSingleWithOffset;
     beyondSingle.t = {46.0f};
     beyondSingle.y = {1e20f};
+    beyondSingleWithOffset.t = {1.0f, 2.0f};
+    beyondSingleWithOffset.y = {3e38f, 0.0f};
     const std::vector<float> oneMs = {1.0f};
     struct Case {
         const char* name;
         std::int32_t imodel;
         const DecayRecord* record;
         const std::vector<float>* grid;
+        const DecayRecord* recordWithOffset = nullptr;  // T2_PROCESS_WITHD's, when another
     };
     const Case cases[] = {
         {"method -1", -1, &plain, &t2},
@@ -168,19 +166,20 @@ TEST_F(T2ProcessTest, FailuresLeaveTheModelAsPassedAndWriteNoFile) {
         {"infinite sample", 0, &infiniteSample, &t2},
         {"infinite time, minimum length", 1, &infiniteTime, &t2},
         {"NaN grid point", 0, &plain, &nanGrid},
-        {"amplitude beyond single precision, NNLS", 0, &beyondSingle, &oneMs},
-        {"amplitude beyond single precision, minimum length", 1, &beyondSingle, &oneMs},
-        {"amplitude beyond single precision, flattest", 2, &beyondSingle, &oneMs},
-        {"amplitude beyond single precision, smoothest", 3, &beyondSingle, &oneMs},
+        {"amplitude beyond single precision, NNLS", 0, &beyondSingle, &oneMs, &beyondSingleWithOffset},
+        {"amplitude beyond single precision, minimum length", 1, &beyondSingle, &oneMs, &beyondSingleWithOffset},
+        {"amplitude beyond single precision, flattest", 2, &beyondSingle, &oneMs, &beyondSingleWithOffset},
+        {"amplitude beyond single precision, smoothest", 3, &beyondSingle, &oneMs, &beyondSingleWithOffset},
     };
     for (Entry* entry : {T2_PROCESS_WITHOUTD, T2_PROCESS_WITHD}) {
         for (const Case& c : cases) {
+            const DecayRecord& record =
+                entry == T2_PROCESS_WITHD && c.recordWithOffset ? *c.recordWithOffset : *c.record;
             std::vector<float> x(std::max<std::size_t>(c.grid->size(), 1), -5.0f);
-            const std::int32_t ndata = c.record->Size(), nt2 = static_cast<std::int32_t>(c.grid->size());
+            const std::int32_t ndata = record.Size(), nt2 = static_cast<std::int32_t>(c.grid->size());
             const float gama = 1.0f;
             std::int32_t status = 0;
-            entry(&ndata, c.record->t.data(), c.record->y.data(), &nt2, c.grid->data(), x.data(), &gama, &c.imodel,
-                  &status);
+            entry(&ndata, record.t.data(), record.y.data(), &nt2, c.grid->data(), x.data(), &gama, &c.imodel, &status);
             EXPECT_EQ(status, 1) << c.name;
             EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](float v) { return v == -5.0f; })) << c.name;
             EXPECT_FALSE(Exists("T2.DAT")) << c.name;

@@ -1,7 +1,10 @@
-// Noise-free decays inverted through every method of the T2 entry points,
-// held against an independent non-negative least-squares fit (Lawson and
-// Hanson's active-set method, with its optimality conditions checked): each
-// component on its own grid point, the total porosity, and the misfit.
+// Decays inverted through the T2 entry points, held against an independent
+// non-negative least-squares fit (Lawson and Hanson's active-set method over
+// LAPACK's QR, with its optimality conditions checked): noise-free decays by
+// every method (each component on its own grid point, the total porosity,
+// the misfit), and noisy ones by the non-negative least squares, which must
+// reach the optimum itself.
+#include "ComClass/inversion/Solvers.h"
 #include "ComClass/relaxation/T2Process.h"
 
 #include "ComClass/relaxation/Kernel.h"
@@ -143,6 +146,71 @@ TEST_F(T2Recovery, NoiseFreeDecaysAreRecoveredByEveryMethod) {
                 // smoothness: at most 1e-4 of the data's energy (1 % in rms).
                 EXPECT_LT(misfit, optimum.residual + 1e-4 * energy) << where;
             }
+        }
+    }
+}
+
+TEST_F(T2Recovery, NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry) {
+    // The console driver's record: 500 single-precision samples from 2 to
+    // 1000 ms on its 64-point grid, with Gaussian noise of sigma = total
+    // amplitude / SNR from a fixed seed. At these noise levels the
+    // elimination alone stops far from the optimum (misfits up to tens of
+    // times the optimum's, the 30 ms water lost or merged).
+    const std::vector<float> t2 = DriverGrid();
+    struct Case {
+        const char* name;
+        std::vector<zelt_test::DecayComponent> components;
+        double snr;
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"3 p.u. at 30 ms, 10 at 192.85 ms, SNR 200", {{3.0, 30.0}, {10.0, 192.85}}, 200.0, 1001u},
+        {"3.6 p.u. at 30 ms, 12 at 192.85 ms, SNR 200", {{3.6, 30.0}, {12.0, 192.85}}, 200.0, 1002u},
+        {"3 p.u. at 30 ms, 10 at 192.85 ms, SNR 50", {{3.0, 30.0}, {10.0, 192.85}}, 50.0, 1003u},
+        {"2 p.u. at 15 ms, 4 at 60 ms, 6 at 600 ms, SNR 1000", {{2.0, 15.0}, {4.0, 60.0}, {6.0, 600.0}}, 1000.0, 1004u},
+    };
+    struct Route {
+        const char* name;
+        Entry* entry;  // null: NNLS itself on the double-precision record
+    };
+    const Route routes[] = {
+        {"NNLS", nullptr}, {"T2_PROCESS_WITHOUTD", T2_PROCESS_WITHOUTD}, {"T2_PROCESS_WITHD", T2_PROCESS_WITHD}};
+    for (const Case& c : cases) {
+        double total = 0.0;
+        for (const zelt_test::DecayComponent& component : c.components) total += component.amplitude;
+        const zelt_test::DecayRecord decay =
+            zelt_test::MakeDecay(500, 2.0, 1000.0, c.components, total / c.snr, 0.0, c.seed);
+        const zelt_test::Matrix a = Kernel(decay.t, t2);
+        const std::vector<double> y(decay.y.begin(), decay.y.end());
+        const zelt_test::NonNegativeFit optimum = zelt_test::LawsonHanson(a, y);
+        ASSERT_TRUE(optimum.converged) << c.name;
+        ASSERT_LT(zelt_test::KktViolation(a, y, optimum.x), 1e-10) << c.name;
+        const double optimumPorosity = std::accumulate(optimum.x.begin(), optimum.x.end(), 0.0);
+
+        for (const Route& r : routes) {
+            const std::string where = std::string(c.name) + ", " + r.name;
+            const std::int32_t ndata = decay.Size(), nt2 = static_cast<std::int32_t>(t2.size()), method = 0;
+            std::int32_t status = 0;
+            std::vector<double> x;
+            if (r.entry == nullptr) {
+                const std::vector<double> labels(t2.begin(), t2.end());
+                x.assign(t2.size(), -5.0);
+                double gama = 1.0;
+                NNLS(a.data.data(), x.data(), y.data(), &ndata, &nt2, labels.data(), &gama, &status);
+            } else {
+                std::vector<float> xf(t2.size(), -5.0f);
+                const float gama = 1.0f;
+                r.entry(&ndata, decay.t.data(), decay.y.data(), &nt2, t2.data(), xf.data(), &gama, &method, &status);
+                x.assign(xf.begin(), xf.end());
+            }
+            ASSERT_EQ(status, 0) << where;
+            EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](double v) { return v >= 0.0; })) << where;
+            // The optimality conditions: to rounding in double precision, to
+            // the rounding of the single-precision amplitudes through the
+            // T2 entry points.
+            EXPECT_LT(zelt_test::KktViolation(a, y, x), r.entry == nullptr ? 1e-9 : 1e-6) << where;
+            EXPECT_LE(zelt_test::SquaredMisfit(a, y, x), 1.01 * optimum.residual) << where;
+            EXPECT_NEAR(std::accumulate(x.begin(), x.end(), 0.0), optimumPorosity, 0.2) << where;
         }
     }
 }
