@@ -246,7 +246,18 @@ TEST_F(LsSvdTest, AValueBelowTheSmallestDoubleReadsAsZero) {
     EXPECT_EQ(std::stof(fid[2][1]), 0.0f);
     EXPECT_EQ(std::stof(fid[4][1]), 0.0f);
     EXPECT_EQ(std::stof(fid[6][1]), decay.y[6]);
-    ExpectResult("3T2.txt", 13.0, 0.5);
+    // Two early samples of 0 are outliers the least-squares fit follows, so
+    // the porosity is only near the decay's 13 p.u.; the run is the one on
+    // the same record with those values written as 0.
+    ExpectResult("3T2.txt", 13.0, 1.0);
+    const std::string result = ReadFile("3T2.txt");
+    records[2][3] = "0";
+    records[4][3] = "-0";
+    records[6][5] = "0";
+    WriteRecordFile(records);
+    std::istringstream again("3\n");
+    ASSERT_EQ(RunLsSvd(again, out, err), 0) << err.str();
+    EXPECT_EQ(ReadFile("3T2.txt"), result);
 }
 
 TEST_F(LsSvdTest, OptionalStepsCleanSmoothAndFitTheOffset) {
