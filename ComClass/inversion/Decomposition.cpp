@@ -47,16 +47,6 @@ struct SvdWork {
 // Every caller passes one more element than the decomposition needs.
 std::int32_t WorkSize(std::int32_t m, std::int32_t n) { return std::max(m, n) + 1; }
 
-constexpr int kSweepBudget = 60;
-
-// Every pass of the iteration loop counts against this budget, which, like
-// the sweep budget, is restored whenever a singular value converges. In
-// finite arithmetic the passes between two sweeps that only split or deflate
-// the bidiagonal are at most one per position of the block (each split lies
-// strictly below the one before), so a value that converges within its
-// sweeps never comes near it; it ends the loop should that ever not hold.
-int PassBudget(int order) { return (kSweepBudget + 1) * (order + 1); }
-
 // Matrices whose largest magnitude lies within [2^-kLowestExponent,
 // 2^kHighestExponent] are decomposed as they are. Beyond the upper bound the
 // unscaled norms and rotations could overflow (sums of squares of up to 2^31
@@ -175,83 +165,130 @@ void Sss(double& f, double& g, double& cs, double& sn) {
     g = z;
 }
 
-std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, double* v_, double eps, std::int32_t ka,
-                 double* e_, double* s_, double* w_) {
-    if (!ValidShapes({{m_, n_}, {m_, m_}, {n_, n_}}) || ka < std::max(m_, n_)) return kFailedStatus;
-    // A matrix holding NaN or an infinity has no decomposition: refused before
-    // anything is written (the iteration could not tell such values from
-    // negligible ones and would never end).
-    const std::optional<double> largest = LargestFinite(a_, Elements(m_, n_));
-    if (!largest || !std::isfinite(eps)) return kFailedStatus;
-    // A tolerance of 0 asks for exact convergence. In floating point a
-    // superdiagonal element shrinks only until it is lost beside its
-    // neighbours, and may then stay at a subnormal value for good instead of
-    // reaching zero: every sweep budget would run out. Exact is taken to mean
-    // exact to rounding, the tolerance of the rounding unit. (A negative
-    // tolerance is taken as it stands: nothing is negligible, and the call
-    // ends with its sweep budget spent.)
-    if (eps == 0.0) eps = std::numeric_limits<double>::epsilon();
-    const int exponent = ScalingExponent(*largest);
-    if (exponent != 0)
-        for (std::size_t e = 0; e < Elements(m_, n_); ++e) a_[e] = std::ldexp(a_[e], -exponent);
-    const int M = m_, N = n_;
-    const Matrix A(a_, M), U(u_, M), V(v_, N);
-    auto S = [s_](int k) -> double& { return s_[k - 1]; };
-    auto E = [e_](int k) -> double& { return e_[k - 1]; };
-    auto W = [w_](int k) -> double& { return w_[k - 1]; };
+namespace {
 
-    // 1. Householder reduction to upper bidiagonal form: column reflections
-    // put the diagonal into S, row reflections the superdiagonal into E.
-    const int nct = std::min(M - 1, N);
-    const int nrt = std::max(0, std::min(N - 2, M));
-    const int lu = std::max(nct, nrt);
-    for (int l = 1; l <= lu; ++l) {
-        const int lp1 = l + 1;
-        if (l <= nct) {
-            S(l) = -MakeReflection(l, M, [&](int i) -> double& { return A(i, l); });
-        }
+// The arrays of one decomposition in the library's 1-based terms: the matrix
+// A (M x N), U (M x M) and V (N x N), column-major, and the work vectors S
+// (the diagonal of the bidiagonal), E (its superdiagonal) and W (scratch).
+struct SvdArrays {
+    SvdArrays(double* a, int m, int n, double* u, double* v, double* e, double* s, double* w)
+        : M(m), N(n), A(a, m), U(u, m), V(v, n), s_(s), e_(e), w_(w) {}
+    double& S(int k) const { return s_[k - 1]; }
+    double& E(int k) const { return e_[k - 1]; }
+    double& W(int k) const { return w_[k - 1]; }
+
+    const int M, N;
+    const Matrix A, U, V;
+
+private:
+    double* s_;
+    double* e_;
+    double* w_;
+};
+
+// The tolerance the iteration works with. A tolerance of 0 asks for exact
+// convergence. In floating point a superdiagonal element shrinks only until it
+// is lost beside its neighbours, and may then stay at a subnormal value for
+// good instead of reaching zero: every sweep budget would run out. Exact is
+// taken to mean exact to rounding, the tolerance of the rounding unit. (A
+// negative tolerance is taken as it stands: nothing is negligible, and the
+// call ends with its sweep budget spent.)
+double WorkingTolerance(double eps) { return eps == 0.0 ? std::numeric_limits<double>::epsilon() : eps; }
+
+// Scaling before: a matrix whose largest magnitude lies outside the bounds of
+// ScalingExponent is divided by a power of two, which is exact; returns the
+// exponent the singular values are to be multiplied back by (0: unscaled).
+int ScaleIntoRange(double* a, std::size_t count, double largest) {
+    const int exponent = ScalingExponent(largest);
+    if (exponent != 0)
+        for (std::size_t e = 0; e < count; ++e) a[e] = std::ldexp(a[e], -exponent);
+    return exponent;
+}
+
+// The number of Householder reflections of the reduction: from the left on
+// columns 1..columns, from the right on rows 1..rows.
+struct Reflections {
+    int columns;
+    int rows;
+};
+
+// Applies the reflection stored in column l of A (from row l down, pivot
+// A(l, l) = 1 + |x(l)|/||x||) to column j: the reflection's factor 2/(v'v) is
+// 1/A(l, l) for a vector scaled so.
+void ReflectColumn(const Matrix& A, int M, int l, int j) {
+    double dot = 0.0;
+    for (int i = l; i <= M; ++i) dot += A(i, l) * A(i, j);
+    const double t = -dot / A(l, l);
+    for (int i = l; i <= M; ++i) A(i, j) += t * A(i, l);
+}
+
+// The row reflection of step l: turns row l right of the superdiagonal (held
+// in E(l+1..N)) into a reflection vector, E(l) the negated norm, applies it to
+// rows l+1..M of A from the right (W gathers A times the vector) and stores
+// the vector in column l of V.
+void ReflectRow(const SvdArrays& x, int l) {
+    const int M = x.M, N = x.N, lp1 = l + 1;
+    x.E(l) = -MakeReflection(lp1, N, [&](int i) -> double& { return x.E(i); });
+    if (lp1 <= M && x.E(l) != 0.0) {
+        for (int i = lp1; i <= M; ++i) x.W(i) = 0.0;
+        for (int j = lp1; j <= N; ++j)
+            for (int i = lp1; i <= M; ++i) x.W(i) += x.E(j) * x.A(i, j);
         for (int j = lp1; j <= N; ++j) {
-            if (l <= nct && S(l) != 0.0) {
-                double dot = 0.0;
-                for (int i = l; i <= M; ++i) dot += A(i, l) * A(i, j);
-                const double t = -dot / A(l, l);
-                for (int i = l; i <= M; ++i) A(i, j) += t * A(i, l);
-            }
-            E(j) = A(l, j);  // row l, for the row reflection
-        }
-        if (l <= nct)
-            for (int i = l; i <= M; ++i) U(i, l) = A(i, l);
-        if (l <= nrt) {
-            E(l) = -MakeReflection(lp1, N, [&](int i) -> double& { return E(i); });
-            if (lp1 <= M && E(l) != 0.0) {
-                for (int i = lp1; i <= M; ++i) W(i) = 0.0;
-                for (int j = lp1; j <= N; ++j)
-                    for (int i = lp1; i <= M; ++i) W(i) += E(j) * A(i, j);
-                for (int j = lp1; j <= N; ++j) {
-                    const double t = -E(j) / E(lp1);
-                    for (int i = lp1; i <= M; ++i) A(i, j) += t * W(i);
-                }
-            }
-            for (int i = lp1; i <= N; ++i) V(i, l) = E(i);
+            const double t = -x.E(j) / x.E(lp1);
+            for (int i = lp1; i <= M; ++i) x.A(i, j) += t * x.W(i);
         }
     }
+    for (int i = lp1; i <= N; ++i) x.V(i, l) = x.E(i);
+}
 
-    // 2. The bidiagonal of order m.
-    int m = std::min(N, M + 1);
-    if (nct < N) S(nct + 1) = A(nct + 1, nct + 1);
-    if (M < m) S(m) = 0.0;
-    if (nrt + 1 < m) E(nrt + 1) = A(nrt + 1, m);
-    E(m) = 0.0;
+// Householder reduction to upper bidiagonal form, alternating a reflection
+// from the left (zeroing column l below the diagonal; S(l) the negated norm,
+// the vector kept in column l of U) and one from the right (zeroing row l
+// beyond the superdiagonal). The norms are unscaled sums of squares, except
+// where MakeReflection guards them against the subnormal range.
+Reflections ReduceToBidiagonal(const SvdArrays& x) {
+    const int M = x.M, N = x.N;
+    const Reflections r{std::min(M - 1, N), std::max(0, std::min(N - 2, M))};
+    const int steps = std::max(r.columns, r.rows);
+    for (int l = 1; l <= steps; ++l) {
+        if (l <= r.columns) {
+            x.S(l) = -MakeReflection(l, M, [&](int i) -> double& { return x.A(i, l); });
+        }
+        for (int j = l + 1; j <= N; ++j) {
+            if (l <= r.columns && x.S(l) != 0.0) ReflectColumn(x.A, M, l, j);
+            x.E(j) = x.A(l, j);  // row l, for the row reflection
+        }
+        if (l <= r.columns)
+            for (int i = l; i <= M; ++i) x.U(i, l) = x.A(i, l);
+        if (l <= r.rows) ReflectRow(x, l);
+    }
+    return r;
+}
 
-    // 3. U's first min(M, N) columns and all of V from the stored reflections,
-    // applied backwards.
-    const int ncu = std::min(M, N);
-    for (int j = nct + 1; j <= ncu; ++j) {
+// The bidiagonal of order min(N, M + 1) in S and E: the elements the
+// reflections left in A, a zero last diagonal for a wide matrix and a zero
+// last superdiagonal. Returns the order.
+int CompleteBidiagonal(const SvdArrays& x, const Reflections& r) {
+    const int order = std::min(x.N, x.M + 1);
+    if (r.columns < x.N) x.S(r.columns + 1) = x.A(r.columns + 1, r.columns + 1);
+    if (x.M < order) x.S(order) = 0.0;
+    if (r.rows + 1 < order) x.E(r.rows + 1) = x.A(r.rows + 1, order);
+    x.E(order) = 0.0;
+    return order;
+}
+
+// U's first min(M, N) columns from the stored column reflections, the last
+// applied first to unit columns. The reflection's factor is divided into the
+// dot product term by term, as U(l, l) is its pivot.
+void AccumulateU(const SvdArrays& x, const Reflections& r) {
+    const int M = x.M, ncu = std::min(x.M, x.N);
+    const Matrix& U = x.U;
+    for (int j = r.columns + 1; j <= ncu; ++j) {
         for (int i = 1; i <= M; ++i) U(i, j) = 0.0;
         U(j, j) = 1.0;
     }
-    for (int l = nct; l >= 1; --l) {
-        if (S(l) != 0.0) {
+    for (int l = r.columns; l >= 1; --l) {
+        if (x.S(l) != 0.0) {
             for (int j = l + 1; j <= ncu; ++j) {
                 double dot = 0.0;
                 for (int i = l; i <= M; ++i) dot += U(i, l) * U(i, j) / U(l, l);
@@ -266,9 +303,16 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
             U(l, l) = 1.0;
         }
     }
+}
+
+// All N columns of V from the stored row reflections, the last applied first
+// to unit columns; the vector of reflection l starts in row l + 1.
+void AccumulateV(const SvdArrays& x, const Reflections& r) {
+    const int N = x.N;
+    const Matrix& V = x.V;
     for (int l = N; l >= 1; --l) {
         const int lp1 = l + 1;
-        if (l <= nrt && E(l) != 0.0) {
+        if (l <= r.rows && x.E(l) != 0.0) {
             for (int j = lp1; j <= N; ++j) {
                 double dot = 0.0;
                 for (int i = lp1; i <= N; ++i) dot += V(i, l) * V(i, j) / V(lp1, l);
@@ -279,182 +323,272 @@ std::int32_t Svd(double* a_, std::int32_t m_, std::int32_t n_, double* u_, doubl
         for (int i = 1; i <= N; ++i) V(i, l) = 0.0;
         V(l, l) = 1.0;
     }
+}
 
-    // 4. A only receives the bidiagonal at the end.
-    std::fill(a_, a_ + Elements(m_, n_), 0.0);
+// What the split test finds in the active block ending at row m, and the
+// first row l of the part the next step works on.
+enum class Step { DeflateLast, SplitInner, Sweep, Converged };
+struct Split {
+    Step step;
+    int l;
+};
 
-    // 5. Implicit-shift QR sweeps with deflation on the bidiagonal.
-    const int mm = m;
-    int budget = kSweepBudget;
-    int passes = PassBudget(mm);
-    std::int32_t status = 0;
-    while (m > 0) {
-        if (budget == 0 || passes == 0) {
-            status = m;
+// The split test. Scanning up from m - 1, the first superdiagonal element
+// negligible beside its two diagonal neighbours, |E(l)| <= eps*(|S(l)| +
+// |S(l+1)|), is set to 0 and bounds the block from above; when it is E(m-1),
+// S(m) has converged. Otherwise, scanning up from m inside the block, a
+// diagonal element negligible beside its superdiagonal neighbours is set to
+// 0: S(m) is deflated, an inner one splits the block, and with none the block
+// gets a QR sweep.
+Split FindSplit(const SvdArrays& x, int m, double eps) {
+    int l = m - 1;
+    for (; l >= 1; --l) {
+        if (std::fabs(x.E(l)) <= eps * (std::fabs(x.S(l)) + std::fabs(x.S(l + 1)))) {
+            x.E(l) = 0.0;
             break;
         }
-        --passes;
-        // Negligible superdiagonal element E(l), scanning down from m - 1.
-        int l = m - 1;
-        for (; l >= 1; --l) {
-            if (std::fabs(E(l)) <= eps * (std::fabs(S(l)) + std::fabs(S(l + 1)))) {
-                E(l) = 0.0;
-                break;
-            }
+    }
+    if (l == m - 1) return {Step::Converged, l + 1};
+    int ls = m;
+    for (; ls >= l + 1; --ls) {
+        double t = 0.0;
+        if (ls != m) t += std::fabs(x.E(ls));
+        if (ls != l + 1) t += std::fabs(x.E(ls - 1));
+        if (std::fabs(x.S(ls)) <= eps * t) {
+            x.S(ls) = 0.0;
+            break;
         }
-        int kase;
-        if (l == m - 1) {
-            kase = 4;  // S(m) has converged
-        } else {
-            // Negligible diagonal element S(ls), scanning down from m.
-            int ls = m;
-            for (; ls >= l + 1; --ls) {
-                double t = 0.0;
-                if (ls != m) t += std::fabs(E(ls));
-                if (ls != l + 1) t += std::fabs(E(ls - 1));
-                if (std::fabs(S(ls)) <= eps * t) {
-                    S(ls) = 0.0;
-                    break;
-                }
-            }
-            if (ls == l) {
-                kase = 3;  // QR sweep on S(l+1..m)
-            } else if (ls == m) {
-                kase = 1;  // deflate the negligible S(m)
-            } else {
-                kase = 2;  // split at the negligible S(ls)
-                l = ls;
-            }
+    }
+    if (ls == l) return {Step::Sweep, l + 1};
+    if (ls == m) return {Step::DeflateLast, l + 1};
+    return {Step::SplitInner, ls + 1};
+}
+
+// S(m) is negligible: rotations from the right chase E(m-1) up and out of the
+// block l..m, applied to V.
+void DeflateNegligibleLast(const SvdArrays& x, int l, int m) {
+    double cs, sn;
+    double f = x.E(m - 1);
+    x.E(m - 1) = 0.0;
+    for (int k = m - 1; k >= l; --k) {
+        double t1 = x.S(k);
+        Sss(t1, f, cs, sn);
+        x.S(k) = t1;
+        if (k != l) {
+            f = -sn * x.E(k - 1);
+            x.E(k - 1) = cs * x.E(k - 1);
         }
+        Rotate(x.V.Column(k), x.V.Column(m), x.N, cs, sn);
+    }
+}
+
+// S(l-1) is negligible: rotations from the left chase E(l-1) down and out of
+// the block l..m, applied to U, which splits the block at l - 1.
+void SplitAtNegligibleDiagonal(const SvdArrays& x, int l, int m) {
+    double cs, sn;
+    double f = x.E(l - 1);
+    x.E(l - 1) = 0.0;
+    for (int k = l; k <= m; ++k) {
+        double t1 = x.S(k);
+        Sss(t1, f, cs, sn);
+        x.S(k) = t1;
+        f = -sn * x.E(k);
+        x.E(k) = cs * x.E(k);
+        if (k <= x.M) Rotate(x.U.Column(k), x.U.Column(l - 1), x.M, cs, sn);
+    }
+}
+
+// The shift of a sweep on the block l..m, from the trailing 2 x 2 block, on
+// values scaled to the largest of the block's elements and of the sweep's
+// first ones (so that neither squares nor products overflow). The sweep
+// starts from f = (sl + sm)(sl - sm) - shift, g = sl*el.
+//
+// The shift is subtracted, so the sweep is shifted by sm^2 + shift, the
+// mirror image about sm^2 of the eigenvalue nearer sm^2 of the trailing 2 x 2
+// of B*B^T (sm^2 - shift, the Wilkinson shift that the engine's
+// single-precision decomposition takes); it is kept because every
+// decomposition the library has returned was computed with it, and it
+// converges all the same, since both values close in on the same singular
+// value as E(m-1) shrinks (only nearly equal singular values can hold it off,
+// and the sweep budget reports that).
+std::pair<double, double> SweepStart(const SvdArrays& x, int l, int m) {
+    const double scale = std::max(
+        {std::fabs(x.S(m)), std::fabs(x.S(m - 1)), std::fabs(x.E(m - 1)), std::fabs(x.S(l)), std::fabs(x.E(l))});
+    const double sm = x.S(m) / scale;
+    const double smm1 = x.S(m - 1) / scale;
+    const double emm1 = x.E(m - 1) / scale;
+    const double sl = x.S(l) / scale;
+    const double el = x.E(l) / scale;
+    const double b = ((smm1 + sm) * (smm1 - sm) + emm1 * emm1) / 2.0;
+    const double c = (sm * emm1) * (sm * emm1);
+    double shift = 0.0;
+    if (!(b == 0.0 && c == 0.0)) {
+        double r = std::sqrt(b * b + c);
+        if (b <= 0.0) r = -r;
+        shift = c / (b + r);
+    }
+    return {(sl + sm) * (sl - sm) - shift, sl * el};
+}
+
+// One implicit-shift QR sweep on the block l..m: a rotation from the right
+// makes a bulge below the diagonal, one from the left moves it above, and so
+// down the bidiagonal (rotations applied to V and to U's first M columns).
+void QrSweep(const SvdArrays& x, int l, int m) {
+    double cs, sn;
+    auto [f, g] = SweepStart(x, l, m);
+    for (int k = l; k <= m - 1; ++k) {
+        Sss(f, g, cs, sn);
+        if (k != l) x.E(k - 1) = f;
+        f = cs * x.S(k) + sn * x.E(k);
+        x.E(k) = cs * x.E(k) - sn * x.S(k);
+        g = sn * x.S(k + 1);
+        x.S(k + 1) = cs * x.S(k + 1);
+        Rotate(x.V.Column(k), x.V.Column(k + 1), x.N, cs, sn);
+        Sss(f, g, cs, sn);
+        x.S(k) = f;
+        f = cs * x.E(k) + sn * x.S(k + 1);
+        x.S(k + 1) = -sn * x.E(k) + cs * x.S(k + 1);
+        g = sn * x.E(k + 1);
+        x.E(k + 1) = cs * x.E(k + 1);
+        if (k < x.M) Rotate(x.U.Column(k), x.U.Column(k + 1), x.M, cs, sn);
+    }
+    x.E(m - 1) = f;
+}
+
+// S(l) has converged: make it non-negative (negating V's column) and move it
+// down past every strictly larger value converged after it, up to the order
+// the iteration started with, so that the values end in descending order.
+void AcceptConverged(const SvdArrays& x, int l, int order) {
+    if (x.S(l) < 0.0) {
+        x.S(l) = -x.S(l);
+        double* column = x.V.Column(l);
+        for (int i = 0; i < x.N; ++i) column[i] = -column[i];
+    }
+    while (l != order && x.S(l) < x.S(l + 1)) {
+        std::swap(x.S(l), x.S(l + 1));
+        if (l < x.N) SwapColumns(x.V.Column(l), x.V.Column(l + 1), x.N);
+        if (l < x.M) SwapColumns(x.U.Column(l), x.U.Column(l + 1), x.M);
         ++l;
+    }
+}
 
-        double cs, sn;
-        switch (kase) {
-        case 1: {
-            double f = E(m - 1);
-            E(m - 1) = 0.0;
-            for (int k = m - 1; k >= l; --k) {
-                double t1 = S(k);
-                Sss(t1, f, cs, sn);
-                S(k) = t1;
-                if (k != l) {
-                    f = -sn * E(k - 1);
-                    E(k - 1) = cs * E(k - 1);
-                }
-                Rotate(V.Column(k), V.Column(m), N, cs, sn);
-            }
+// QR sweeps allowed for one singular value.
+constexpr int kSweepBudget = 60;
+
+// Every pass of the iteration loop counts against this budget, which, like
+// the sweep budget, is restored whenever a singular value converges. In
+// finite arithmetic the passes between two sweeps that only split or deflate
+// the bidiagonal are at most one per position of the block (each split lies
+// strictly below the one before), so a value that converges within its
+// sweeps never comes near it; it ends the loop should that ever not hold.
+int PassBudget(int order) { return (kSweepBudget + 1) * (order + 1); }
+
+// The budget of the iteration: kSweepBudget QR sweeps, and PassBudget passes
+// of the loop, for each singular value; both are restored whenever one
+// converges. Deflations and splits spend passes only.
+class IterationBudget {
+public:
+    explicit IterationBudget(int order) : order_(order) { Restore(); }
+    bool Spent() const { return sweeps_ == 0 || passes_ == 0; }
+    void CountPass() { --passes_; }
+    void CountSweep() { --sweeps_; }
+    void Restore() {
+        sweeps_ = kSweepBudget;
+        passes_ = PassBudget(order_);
+    }
+
+private:
+    int order_;
+    int sweeps_ = 0;
+    int passes_ = 0;
+};
+
+// Implicit-shift QR iteration with deflation on the bidiagonal of the given
+// order, until every singular value has converged (returns 0) or the budget
+// of one runs out (returns the number still open). Each pass finds the active
+// block by the split test and takes one step on it.
+std::int32_t IterateToConvergence(const SvdArrays& x, int order, double eps) {
+    IterationBudget budget(order);
+    int m = order;
+    while (m > 0) {
+        if (budget.Spent()) return m;
+        budget.CountPass();
+        const Split split = FindSplit(x, m, eps);
+        switch (split.step) {
+        case Step::DeflateLast:
+            DeflateNegligibleLast(x, split.l, m);
             break;
-        }
-        case 2: {
-            double f = E(l - 1);
-            E(l - 1) = 0.0;
-            for (int k = l; k <= m; ++k) {
-                double t1 = S(k);
-                Sss(t1, f, cs, sn);
-                S(k) = t1;
-                f = -sn * E(k);
-                E(k) = cs * E(k);
-                if (k <= M) Rotate(U.Column(k), U.Column(l - 1), M, cs, sn);
-            }
+        case Step::SplitInner:
+            SplitAtNegligibleDiagonal(x, split.l, m);
             break;
-        }
-        case 3: {
-            // Shift from the trailing 2 x 2 block, on values scaled to the
-            // largest of the block's elements and of the sweep's first ones.
-            const double scale =
-                std::max({std::fabs(S(m)), std::fabs(S(m - 1)), std::fabs(E(m - 1)), std::fabs(S(l)), std::fabs(E(l))});
-            const double sm = S(m) / scale;
-            const double smm1 = S(m - 1) / scale;
-            const double emm1 = E(m - 1) / scale;
-            const double sl = S(l) / scale;
-            const double el = E(l) / scale;
-            const double b = ((smm1 + sm) * (smm1 - sm) + emm1 * emm1) / 2.0;
-            const double c = (sm * emm1) * (sm * emm1);
-            double shift = 0.0;
-            if (!(b == 0.0 && c == 0.0)) {
-                double r = std::sqrt(b * b + c);
-                if (b <= 0.0) r = -r;
-                shift = c / (b + r);
-            }
-            // The shift is subtracted, so the sweep is shifted by sm^2 + shift,
-            // the mirror image about sm^2 of the eigenvalue nearer sm^2 of the
-            // trailing 2 x 2 of B*B^T (sm^2 - shift, the Wilkinson shift that
-            // the engine's single-precision decomposition takes); it is kept
-            // because every decomposition the library has returned was computed
-            // with it, and it converges all the same, since both values close in
-            // on the same singular value as E(m-1) shrinks (only nearly equal
-            // singular values can hold it off, and the sweep budget reports that).
-            double f = (sl + sm) * (sl - sm) - shift;
-            double g = sl * el;
-            // Chase the bulge down the bidiagonal.
-            for (int k = l; k <= m - 1; ++k) {
-                Sss(f, g, cs, sn);
-                if (k != l) E(k - 1) = f;
-                f = cs * S(k) + sn * E(k);
-                E(k) = cs * E(k) - sn * S(k);
-                g = sn * S(k + 1);
-                S(k + 1) = cs * S(k + 1);
-                Rotate(V.Column(k), V.Column(k + 1), N, cs, sn);
-                Sss(f, g, cs, sn);
-                S(k) = f;
-                f = cs * E(k) + sn * S(k + 1);
-                S(k + 1) = -sn * E(k) + cs * S(k + 1);
-                g = sn * E(k + 1);
-                E(k + 1) = cs * E(k + 1);
-                if (k < M) Rotate(U.Column(k), U.Column(k + 1), M, cs, sn);
-            }
-            E(m - 1) = f;
-            --budget;
+        case Step::Sweep:
+            QrSweep(x, split.l, m);
+            budget.CountSweep();
             break;
-        }
-        default: {
-            // S(l) has converged: make it non-negative and move it down past
-            // every strictly larger value found after it.
-            if (S(l) < 0.0) {
-                S(l) = -S(l);
-                double* column = V.Column(l);
-                for (int i = 0; i < N; ++i) column[i] = -column[i];
-            }
-            while (l != mm && S(l) < S(l + 1)) {
-                std::swap(S(l), S(l + 1));
-                if (l < N) SwapColumns(V.Column(l), V.Column(l + 1), N);
-                if (l < M) SwapColumns(U.Column(l), U.Column(l + 1), M);
-                ++l;
-            }
-            budget = kSweepBudget;
-            passes = PassBudget(mm);
+        case Step::Converged:
+            AcceptConverged(x, split.l, order);
+            budget.Restore();
             --m;
             break;
         }
-        }
     }
+    return 0;
+}
 
-    // The singular values of a scaled matrix are scaled back. Values beyond
-    // the double range are a failure, never infinite values under L = 0; so is
-    // a largest value so deep in the subnormal range that the spacing of
-    // subnormal numbers exceeds the tolerance relative to it: it would keep
-    // fewer digits than the decomposition promises (smaller values beside it
-    // are negligible whatever digits they keep).
-    if (exponent != 0) {
-        bool representable = true;
-        double largest = 0.0;
-        for (int j = 1; j <= ncu; ++j) {
-            S(j) = std::ldexp(S(j), exponent);
-            E(j) = std::ldexp(E(j), exponent);
-            representable = representable && std::isfinite(S(j)) && std::isfinite(E(j));
-            largest = std::max(largest, std::fabs(S(j)));
-        }
-        if (largest > 0.0 && largest * std::fabs(eps) < std::numeric_limits<double>::denorm_min())
-            representable = false;
-        if (!representable) status = std::max(status, kFailedStatus);
+// Scaling after: the singular values (and superdiagonal) of a scaled matrix
+// multiplied back by 2^exponent. False when they cannot be held: values
+// beyond the double range, never infinite values under L = 0; or a largest
+// value so deep in the subnormal range that the spacing of subnormal numbers
+// exceeds the tolerance relative to it: it would keep fewer digits than the
+// decomposition promises (smaller values beside it are negligible whatever
+// digits they keep).
+bool ScaleBack(const SvdArrays& x, int count, int exponent, double eps) {
+    bool representable = true;
+    double largest = 0.0;
+    for (int j = 1; j <= count; ++j) {
+        x.S(j) = std::ldexp(x.S(j), exponent);
+        x.E(j) = std::ldexp(x.E(j), exponent);
+        representable = representable && std::isfinite(x.S(j)) && std::isfinite(x.E(j));
+        largest = std::max(largest, std::fabs(x.S(j)));
     }
+    if (largest > 0.0 && largest * std::fabs(eps) < std::numeric_limits<double>::denorm_min()) representable = false;
+    return representable;
+}
 
-    // 6. The bidiagonal into A, V transposed in place.
-    for (int j = 1; j <= ncu; ++j) A(j, j) = S(j);
-    for (int j = 1; j < ncu; ++j) A(j, j + 1) = E(j);
-    if (M < N) A(M, M + 1) = E(M);
+// The return form: the diagonal and superdiagonal into the zeroed A (with
+// A(M, M+1) for a wide matrix), V transposed in place.
+void WriteReturnForm(const SvdArrays& x) {
+    const int M = x.M, N = x.N, ncu = std::min(M, N);
+    for (int j = 1; j <= ncu; ++j) x.A(j, j) = x.S(j);
+    for (int j = 1; j < ncu; ++j) x.A(j, j + 1) = x.E(j);
+    if (M < N) x.A(M, M + 1) = x.E(M);
     for (int i = 1; i <= N; ++i)
-        for (int j = i + 1; j <= N; ++j) std::swap(V(i, j), V(j, i));
+        for (int j = i + 1; j <= N; ++j) std::swap(x.V(i, j), x.V(j, i));
+}
+
+}  // namespace
+
+std::int32_t Svd(double* a, std::int32_t m, std::int32_t n, double* u, double* v, double eps, std::int32_t ka,
+                 double* e, double* s, double* w) {
+    if (!ValidShapes({{m, n}, {m, m}, {n, n}}) || ka < std::max(m, n)) return kFailedStatus;
+    // A matrix holding NaN or an infinity has no decomposition: refused before
+    // anything is written (the iteration could not tell such values from
+    // negligible ones and would never end).
+    const std::optional<double> largest = LargestFinite(a, Elements(m, n));
+    if (!largest || !std::isfinite(eps)) return kFailedStatus;
+    eps = WorkingTolerance(eps);
+    const int exponent = ScaleIntoRange(a, Elements(m, n), *largest);
+    const SvdArrays x(a, m, n, u, v, e, s, w);
+
+    const Reflections reflections = ReduceToBidiagonal(x);
+    const int order = CompleteBidiagonal(x, reflections);
+    AccumulateU(x, reflections);
+    AccumulateV(x, reflections);
+    std::fill(a, a + Elements(m, n), 0.0);  // A only receives the bidiagonal at the end
+
+    std::int32_t status = IterateToConvergence(x, order, eps);
+    if (exponent != 0 && !ScaleBack(x, std::min(m, n), exponent, eps)) status = std::max(status, kFailedStatus);
+    WriteReturnForm(x);
     return status;
 }
 
