@@ -78,13 +78,6 @@ std::optional<double> LargestFinite(const double* a, std::size_t count) {
     return largest;
 }
 
-// The relative size below which a singular value of an m x n matrix cannot be
-// told from zero: max(m, n) units of rounding of the largest, the customary
-// bound of the rounding error the decomposition leaves in every singular value.
-double RankTolerance(std::int32_t m, std::int32_t n) {
-    return static_cast<double>(std::max(m, n)) * std::numeric_limits<double>::epsilon();
-}
-
 // The norms √(f² + g²) of a plane rotation whose squares stay normal numbers.
 const double kSmallestSafeNorm = std::sqrt(std::numeric_limits<double>::min());
 const double kLargestSafeNorm = std::sqrt(std::numeric_limits<double>::max());
@@ -658,13 +651,19 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
     return 0;
 }
 
-int ResolvableRank(const double* s, std::int32_t m, std::int32_t n) {
+double RankTolerance(std::int32_t m, std::int32_t n) {
+    return static_cast<double>(std::max(m, n)) * std::numeric_limits<double>::epsilon();
+}
+
+int RankAbove(const double* s, std::int32_t m, std::int32_t n, double ratio) {
     const ColumnMajor<const double> S(s, m);
-    const double cutoff = kResolvableRatio * S(1, 1);
+    const double cutoff = ratio * S(1, 1);
     int rank = 0;
     while (rank < std::min(m, n) && S(rank + 1, rank + 1) > cutoff) ++rank;
     return rank;
 }
+
+int ResolvableRank(const double* s, std::int32_t m, std::int32_t n) { return RankAbove(s, m, n, kResolvableRatio); }
 
 bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std::int32_t k, double* c) {
     if (!ValidShapes({{m, n}, {n, k}, {m, k}})) return false;

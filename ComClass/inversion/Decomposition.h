@@ -47,6 +47,15 @@ inline constexpr double kResolvableRatio = 1e-7;
 // kResolvableRatio times the largest; zero values never count.
 int ResolvableRank(const double* s, std::int32_t m, std::int32_t n);
 
+// The relative size below which a singular value of an m x n matrix cannot be
+// told from zero: max(m, n) units of rounding of the largest, the customary
+// bound of the rounding error the decomposition leaves in every singular value.
+double RankTolerance(std::int32_t m, std::int32_t n);
+
+// The number of leading singular values of a decomposition in the return form
+// that exceed `ratio` times the largest; zero values never count.
+int RankAbove(const double* s, std::int32_t m, std::int32_t n, double ratio);
+
 // Plane rotation (cs, sn) taking (f, g) to (r, 0); on return f = r and g = z,
 // the reconstruction value (sn when |f| > |g|, else 1/cs when cs != 0, else 1).
 void Sss(double& f, double& g, double& cs, double& sn);

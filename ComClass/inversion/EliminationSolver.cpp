@@ -136,7 +136,6 @@ private:
     bool Finish();
 
     std::int32_t Amplitudes() const { return nk_ - (s_.offset ? 1 : 0); }
-    int RoundingRank(const double* s) const;
 
     const SolverSwitches& s_;
     const SolverCall& c_;
@@ -300,18 +299,6 @@ Elimination::Outcome Elimination::AfterSolution() const {
         }
     if (xmin < 0.0) return {Outcome::Step::Remove, imin, 0};
     return {Outcome::Step::Finish, 0, 0};
-}
-
-// The number of leading singular values of the kept kernel (decomposed: s,
-// ndata x nk) above max(ndata, nk) units of rounding of the largest: the
-// decomposition leaves an error of that size in every one of them, so the
-// smaller ones are indistinguishable from 0.
-int Elimination::RoundingRank(const double* s) const {
-    const ColumnMajor<const double> S(s, ndata_);
-    const double level = static_cast<double>(std::max(ndata_, nk_)) * kRoundingUnit * S(1, 1);
-    int rank = 0;
-    while (rank < std::min(ndata_, nk_) && S(rank + 1, rank + 1) > level) ++rank;
-    return rank;
 }
 
 // The unknown leaves the model, the kept indices and the kernel; those after
@@ -496,7 +483,7 @@ Elimination::Descent Elimination::Descend(int entering, std::int32_t& status) {
         }
         Residuals();
         log_.Fit(y_.data(), ycal_.data(), ndata_);
-        const int rank = RoundingRank(dec.ad.data());
+        const int rank = RankAbove(dec.ad.data(), ndata_, nk_, RankTolerance(ndata_, nk_));
         std::vector<double> z(static_cast<std::size_t>(nk_));
         SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, z.data(), ndata_, nk_, rank);
         log_.Model(z.data(), nk_);
