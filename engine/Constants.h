@@ -18,4 +18,8 @@ inline constexpr double kGyromagnetic = 2.67522e8;
 inline constexpr double kHalfGyromagnetic = kGyromagnetic / 2;
 static_assert(kHalfGyromagnetic == 1.33761e8, "γ/2 must be the tabulated 1.33761e8 exactly");
 
+// E0 is computed in V and shown in nV: squared amplitudes (V²) times this
+// are nV².
+inline constexpr double kSquaredNanovoltsPerSquaredVolt = 1e18;
+
 }  // namespace zelt

@@ -25,11 +25,7 @@ constexpr std::size_t kMaxFileName = 255;
 template <class T>
 void WriteMatrix(const char* name, const std::vector<T>& rows, int nQ, int nZ) {
     DiagnosticFile out(name);
-    for (int q = 0; q < nQ; ++q) {
-        for (int z = 0; z < nZ; ++z)
-            out.Printf("%.3E ", static_cast<double>(rows[static_cast<std::size_t>(q) * nZ + z]));
-        out.Printf("\n");
-    }
+    WriteMatrixRows(out, rows, nQ, nZ);
 }
 
 // The result file is named after the returned parameter × 1e10, rounded to a

@@ -29,6 +29,7 @@
 // resolution matrix X·G of the last solve.
 //
 // The driver is large (fixed tables): create it on the heap.
+#include "engine/Constants.h"
 #include "engine/DiagnosticFile.h"
 #include "engine/MathClass.h"
 #include "engine/TZELTOccam.h"
@@ -62,8 +63,7 @@ inline constexpr float kOccamSvdTolerance = 1e-7f;
 // most 2·b_i), so the factor that balances data and constraint falls inside
 // the sweep. A common factor on the data rows leaves the unregularised
 // problem as it is. The scale multiplies V²; a right-hand side of 0 leaves
-// the rows in nV².
-inline constexpr double kSquaredNanovoltsPerSquaredVolt = 1e18;
+// the rows in nV² (kSquaredNanovoltsPerSquaredVolt).
 inline double OccamDataScale(int n, const float* rightHandSide) {
     double sum = 0.0;
     for (int i = 0; i < n; ++i) sum += rightHandSide[i];

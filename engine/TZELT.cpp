@@ -429,11 +429,7 @@ void TZELT::WriteKernelMatrix(const std::vector<float>& realPart) const {
     if (!KernelMatrixFinite()) return;
     DiagnosticFile out("Re[A].TXT");
     if (!out.IsOpen()) return;
-    for (int q = 0; q < nQ; ++q) {
-        for (int z = 0; z < nZ; ++z)
-            out.Printf("%.3E ", static_cast<double>(realPart[static_cast<size_t>(q) * nZ + z]));
-        out.Printf("\n");
-    }
+    WriteMatrixRows(out, realPart, nQ, nZ);
     out.Printf(" iQ     jZ    Re[A]     Im[A]     ||A||\n");
     for (int q = 0; q < nQ; ++q) {
         for (int z = 0; z < nZ; ++z) {
@@ -474,7 +470,8 @@ std::vector<E0TableRow> TZELT::E0Table() const {
                 S = static_cast<float>(S + water[j] * cross * c2 * dz[k] * dz[j] * water[k]);
             }
         }
-        rows[q] = {pulseCurrent[q] * tau[q] * 1000.0, std::sqrt(static_cast<float>(S * 1e18))};
+        rows[q] = {pulseCurrent[q] * tau[q] * 1000.0,
+                   std::sqrt(static_cast<float>(S * kSquaredNanovoltsPerSquaredVolt))};
     }
     return rows;
 }
