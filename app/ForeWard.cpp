@@ -125,7 +125,7 @@ std::vector<double> PhasesInDegrees(const zelt::SoundingSetup& setup) {
     const int n = std::max(setup.PulseCount, 0);
     std::vector<double> phase(n, std::numeric_limits<double>::quiet_NaN());
     if (n > 0) zelt::ComputePhases(setup, phase.data());
-    for (double& p : phase) p = p * 180 * (1 / zelt::kPi);
+    for (double& p : phase) p = zelt::ToDegrees(p);
     return phase;
 }
 
@@ -671,7 +671,7 @@ void TMainForm::ChangeConfigExecute() {
     TConfigForm form(this);
     form.EditD->setText(General(Setup.LoopRadius));
     form.EditM->setText(General(Setup.B0 * 1e9));
-    form.EditA->setText(General(Setup.Inclination * (1 / zelt::kPi) * 180));
+    form.EditA->setText(General(zelt::ToDegrees(Setup.Inclination)));
     if (Setup.PulseCount > 0) {
         form.EditTau->setText(ToQString(platform::FormatFloat("#0.000", Setup.PulseLength[0] * 1000)));
     }
@@ -679,7 +679,7 @@ void TMainForm::ChangeConfigExecute() {
 
     const double radius = Number(form.EditD->text());
     const double field = Number(form.EditM->text()) * 1e-9;
-    const double inclination = Number(form.EditA->text()) * (1.0 / 180) * zelt::kPi;
+    const double inclination = zelt::FromDegrees(Number(form.EditA->text()));
     const double durationMs = Number(form.EditTau->text());
     if (!zelt::Fits(durationMs, zelt::kPulseLengthLimit)) {
         platform::ShowMessage(ToQString(zelt::LimitText("The current duration", zelt::kPulseLengthLimit)));
@@ -710,7 +710,7 @@ void TMainForm::ToolButton3Click() {
 
     const double radius = Number(form->LOOPR->text());
     const double field = Number(form->MAG->text()) * 1e-9;
-    const double inclination = Number(form->DEC->text()) * (1.0 / 180) * zelt::kPi;
+    const double inclination = zelt::FromDegrees(Number(form->DEC->text()));
     const int nRes = form->RN->Position();
     const int nWater = form->WN->Position();
     zelt::SoundingSetup next = Setup;

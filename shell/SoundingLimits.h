@@ -49,9 +49,10 @@ inline constexpr ValueLimit kLoopRadiusLimit{kSingleLimit, "m"};
 // sensitivities form in single precision: c² overflows from B0 = 4.578067e6 T
 // on. The limit leaves 0.7 % of c² to spare.
 inline constexpr ValueLimit kFieldLimit{4.57e15, "nT"};
-// No single-precision step takes the angle; the files write it in degrees as
-// radians × 180 × (1/π), which overflows from 1.797e308 / 180 rad, i.e. from
-// 5.7222e307 degrees on.
+// No single-precision step takes the angle. The files write it in degrees,
+// radians × (1/π) × 180 (ToDegrees), which gives back the degrees read within
+// 2 ulps, so no angle a double holds overflows on the way; the limit lies a
+// factor of three under the largest double.
 inline constexpr ValueLimit kAngleLimit{5.72e307, "degrees"};
 // A pulse length must be positive and at least what single precision holds
 // of it in ms (the control file reader) and in s, about 7e-43 ms, and at most

@@ -50,7 +50,7 @@ TEST_F(ModelFiles, DefaultModelFileBytes) {
 TEST_F(ModelFiles, ModelFileRoundTrips) {
     ShellRecorder shell;
     SoundingSetup original;
-    original.Inclination = 60 * zelt::kPi / 180;
+    original.Inclination = zelt::FromDegrees(60);
     original.B0 = 4.83e-5;
     original.LoopRadius = 37.5;
     original.ReplacePulseArrays(3);
@@ -91,6 +91,47 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
 
 // As many pulses and layers as the program computes: 100 pulses, 127
 // resistivity layers, 9 water layers.
+// Every angle typed with two decimals from 0.00 to 360.00 degrees: the model
+// file and the control file write it with the digits it was typed with and
+// give back the very radians it was read into, the configuration dialog shows
+// it as typed, and the degrees come back within 2 ulps.
+TEST_F(ModelFiles, TypedAnglesAreWrittenAsTypedAndReadBackUnchanged) {
+    ShellRecorder shell;
+    SoundingSetup s;
+    s.ReplacePulseArrays(1);
+    s.Current = {3};
+    s.PulseLength = {0.04};
+    for (int hundredths = 0; hundredths <= 36000; ++hundredths) {
+        const std::string typed = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+                                  std::to_string(hundredths % 10);
+        const double degrees = platform::StrToFloat(typed);
+        s.Inclination = zelt::FromDegrees(degrees);
+        const double written = zelt::ToDegrees(s.Inclination);
+        EXPECT_LE(std::fabs(written - degrees), 2 * (std::nextafter(degrees, 400.0) - degrees)) << typed;
+        EXPECT_EQ(platform::FloatToStr(written), platform::FloatToStr(degrees)) << typed;
+
+        std::ostringstream model;
+        zelt::WriteModelFile(model, s);
+        std::istringstream modelLines(model.str());
+        std::string line;
+        for (int i = 0; i < 3; ++i) std::getline(modelLines, line);
+        EXPECT_EQ(line, platform::StreamNumber(degrees)) << typed;
+        SoundingSetup read;
+        std::istringstream modelIn(model.str());
+        ASSERT_TRUE(zelt::ReadModelFile(modelIn, read, "angle.mod")) << typed;
+        EXPECT_EQ(read.Inclination, s.Inclination) << typed;
+
+        std::ostringstream control;
+        zelt::WriteControlFile(control, s);
+        std::istringstream controlIn(control.str());
+        read = s;
+        read.Inclination = 0;
+        ASSERT_TRUE(zelt::ReadControlFile(controlIn, read)) << typed;
+        EXPECT_EQ(read.Inclination, s.Inclination) << typed;
+    }
+    EXPECT_TRUE(shell.Silent());
+}
+
 TEST_F(ModelFiles, ModelFileAtTheCountLimitsIsTaken) {
     std::ostringstream text;
     text << "50 50000 0 100\n";
