@@ -12,7 +12,6 @@
 #include "app/newmodel.h"
 #include "engine/Constants.h"
 #include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
 #include "shell/ModelFiles.h"
 #include "shell/ResultFiles.h"
 #include "shell/ShellTexts.h"
@@ -513,7 +512,7 @@ void SetPulses(zelt::SoundingSetup& setup, const std::vector<double>& currents) 
 // A set-up edited in a dialog replaces the set-up when it keeps to the
 // set-up's limits; otherwise the breach is shown and nothing changes.
 bool TakeSetup(zelt::SoundingSetup& setup, zelt::SoundingSetup&& next) {
-    const std::string error = zelt::SetupLimitError(next);
+    const platform::Utf8Text error = zelt::SetupLimitError(next);
     if (!error.empty()) {
         platform::ShowMessage(ToQString(error));
         return false;
@@ -568,7 +567,7 @@ void TMainForm::CalculateE0Execute() {
     QCoreApplication::processEvents();
     const bool computed = model->ForwardE0();
     QCoreApplication::processEvents();
-    const std::string error = model->ErrorText();
+    const platform::Utf8Text error = model->ErrorText();
     if (computed) model->GetE0(Setup.ReE0.data(), Setup.ImE0.data());
     model.reset();
     progress.reset();
@@ -737,8 +736,8 @@ void TMainForm::ToolButton3Click() {
     try {
         SetPulses(next, currents);
     } catch (const std::bad_alloc&) {
-        platform::MessageBox(nullptr, QStringLiteral("内存分配错误!"),
-                             ToQString(platform::GbkToUtf8(zelt::texts::kHintCaption)), platform::MsgButtons::OKCancel);
+        platform::MessageBox(nullptr, QStringLiteral("内存分配错误!"), ToQString(zelt::texts::kHintCaption),
+                             platform::MsgButtons::OKCancel);
         // The model read from the dialog is taken all the same, with the pulses as they were.
     }
     TakeSetup(Setup, std::move(next));

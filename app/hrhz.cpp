@@ -134,7 +134,7 @@ std::unique_ptr<LoopFieldSource> TCalculateHrHzForm::MakeLoop() const {
     std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
     // A model whose fields cannot be computed (a resistivity of zero, a bad
     // radius) is named instead of filling the table with undefined values.
-    const std::string error = loop->ModelError();
+    const platform::Utf8Text error = loop->ModelError();
     if (error.empty()) return loop;
     platform::ShowMessage(platform::ToQString(error));
     return nullptr;
@@ -208,8 +208,8 @@ void TCalculateHrHzForm::SaveExecute() {
             << '\n';
         out << "LoopSize=" << StreamNumber(LoopRadius) << "m   Current=" << StreamNumber(LoopCurrent)
             << "A    Frequency=" << StreamNumber(Frequency) << "Hz\n";
-        out << "r0=" << platform::Utf8ToGbk(platform::ToStdString(EditR->text())) << "m  "
-            << "z0=" << platform::Utf8ToGbk(platform::ToStdString(EditZ->text())) << "m\n";
+        out << "r0=" << platform::ToGbk(platform::ToUtf8Text(EditR->text())).Bytes() << "m  "
+            << "z0=" << platform::ToGbk(platform::ToUtf8Text(EditZ->text())).Bytes() << "m\n";
         const int layers = std::clamp(Model.nRes, 0, 128);
         for (int i = 0; i < layers; ++i) {
             out << "Res[" << i << "]=" << StreamNumber(Model.rho[i]) << "Ohm.m   H[" << i

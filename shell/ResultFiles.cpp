@@ -120,7 +120,7 @@ std::optional<std::vector<std::vector<double>>> ReadGridMatrix(std::istream& in)
     for (const std::vector<std::string>& fields : rowFields) {
         std::vector<double>& row = rows.emplace_back();
         row.reserve(fields.size());
-        for (const std::string& field : fields) row.push_back(platform::StrToSingle(field));
+        for (const std::string& field : fields) row.push_back(FieldToSingle(field));
     }
     return rows;
 }

@@ -3,6 +3,8 @@
 // results (a button with a modal result closes the form with it), the OnCreate,
 // OnShow and OnClose handlers, and a hook through which tests drive a modal form
 // without a real modal loop.
+#include "platform/core/EncodedText.h"
+
 #include <QDialog>
 #include <QPushButton>
 
@@ -157,5 +159,10 @@ void SetModalHook(ModalHook hook);
 // Texts between the conversions (UTF-8 std::string) and Qt.
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 inline std::string ToStdString(const QString& text) { return text.toStdString(); }
+// The core's texts as the window shows them (Qt's texts are Unicode), and a
+// text of the window as UTF-8.
+QString ToQString(const Utf8Text& text);
+QString ToQString(const GbkText& text);
+Utf8Text ToUtf8Text(const QString& text);
 
 }  // namespace platform

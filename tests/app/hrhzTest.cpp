@@ -342,7 +342,7 @@ TEST_F(HrHzTest, ModelThatCannotBeComputedIsNamed) {
     TCalculateHrHzForm form(nullptr, 50, model, 3, 2000);
     for (platform::TButton* button : {form.BitBtn1, form.BitBtn3, form.BitBtn4}) platform::Press(button);
     ASSERT_EQ(dialogs.Shown().size(), 3);
-    EXPECT_EQ(dialogs.Shown()[0].toStdString(), zelt::TEMLoop(50, model, 3).FieldModelError());
+    EXPECT_EQ(dialogs.Shown()[0].toStdString(), zelt::TEMLoop(50, model, 3).FieldModelError().Bytes());
     EXPECT_FALSE(dialogs.Shown()[0].isEmpty());
     EXPECT_EQ(ColumnTexts(form.Grid, 0), QStringList(100, ""));
 }

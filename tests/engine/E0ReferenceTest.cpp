@@ -95,7 +95,7 @@ TEST_F(E0ReferenceTest, FreeSpaceWaterLayerMatchesTheIndependentIntegral) {
     for (const Case& c : kCases) {
         auto t = std::make_unique<zelt::TZELT>(zelt::FromDegrees(c.inclinationDeg), c.B0, kPulses, currents.data(),
                                                lengths.data(), 50.0, model);
-        ASSERT_TRUE(t->ForwardE0()) << t->ErrorText();
+        ASSERT_TRUE(t->ForwardE0()) << t->ErrorText().Bytes();
         for (int q = 0; q < kPulses; ++q) {
             const std::complex<double> e0Nv = t->E0[q] * 1e9;
             SCOPED_TRACE(::testing::Message()

@@ -76,7 +76,7 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
 
     // The default written by hand reads as the default, the field in tesla.
     std::istringstream fixture(Fixture("default.mod"));
-    ASSERT_TRUE(zelt::ReadModelFile(fixture, read, "default.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(fixture, read, platform::GbkText("default.mod")));
     EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, SoundingSetup()));
     EXPECT_NEAR(read.B0, 5e-5, 1e-20);
     // The same with CRLF line ends.
@@ -84,8 +84,8 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
     for (char c : Fixture("default.mod")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     SoundingSetup fromLf, fromCrlf;
     std::istringstream lfIn(Fixture("default.mod")), crlfIn(crlf);
-    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf, "lf.mod"));
-    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf, "crlf.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf, platform::GbkText("lf.mod")));
+    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf, platform::GbkText("crlf.mod")));
     EXPECT_TRUE(SameSetup(fromCrlf, fromLf));
 }
 
@@ -118,7 +118,7 @@ TEST_F(ModelFiles, TypedAnglesAreWrittenAsTypedAndReadBackUnchanged) {
         EXPECT_EQ(line, platform::StreamNumber(degrees)) << typed;
         SoundingSetup read;
         std::istringstream modelIn(model.str());
-        ASSERT_TRUE(zelt::ReadModelFile(modelIn, read, "angle.mod")) << typed;
+        ASSERT_TRUE(zelt::ReadModelFile(modelIn, read, platform::GbkText("angle.mod"))) << typed;
         EXPECT_EQ(read.Inclination, s.Inclination) << typed;
 
         std::ostringstream control;
@@ -143,7 +143,7 @@ TEST_F(ModelFiles, ModelFileAtTheCountLimitsIsTaken) {
     ShellRecorder shell;
     SoundingSetup s;
     std::istringstream in(text.str());
-    ASSERT_TRUE(zelt::ReadModelFile(in, s, "full.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(in, s, platform::GbkText("full.mod")));
     EXPECT_EQ(s.PulseCount, 100);
     EXPECT_EQ(s.Model.nRes, 127);
     EXPECT_EQ(s.Model.nWater, 9);
@@ -180,7 +180,7 @@ TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndSaysWhy) {
         s.NoiseLevel = 7;
         const SoundingSetup before = s;
         std::istringstream in(c.text);
-        EXPECT_FALSE(zelt::ReadModelFile(in, s, "bad.mod")) << c.text;
+        EXPECT_FALSE(zelt::ReadModelFile(in, s, platform::GbkText("bad.mod"))) << c.text;
         EXPECT_TRUE(SameSetup(s, before)) << c.text;
         EXPECT_EQ(shell.messages,
                   std::vector<std::string>{"Can not read model data from \"bad.mod\"!\n" + std::string(c.reason)})
@@ -364,7 +364,7 @@ TEST_F(ModelFiles, ValuesAtTheLimitsSaveAndOpenAgain) {
     std::istringstream model(
         "-3.4e38 4.57e15 5.72e307 2\n-8.5e36 0.04\n3e40 1e-42\n1\n3.4e38 -3.4e38\n1\n3.4e38 3.4e38 3.4e38\n");
     SoundingSetup fromModel;
-    ASSERT_TRUE(zelt::ReadModelFile(model, fromModel, "limits.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(model, fromModel, platform::GbkText("limits.mod")));
     EXPECT_TRUE(shell.Silent());
 
     for (const SoundingSetup* original : {&fromFiles, &fromModel}) {

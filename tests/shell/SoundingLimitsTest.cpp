@@ -89,9 +89,10 @@ TEST(SoundingLimits, PulseErrorsNameThePulseAndTheBreach) {
         {3.4000049e35, 0.99999951, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PulseError("pulse 4", c.current, c.length), c.error) << c.current << " A, " << c.length << " s";
+        EXPECT_EQ(PulseError("pulse 4", c.current, c.length).Bytes(), c.error)
+            << c.current << " A, " << c.length << " s";
     }
-    EXPECT_EQ(zelt::SetupLimitError(zelt::SoundingSetup()), "");
+    EXPECT_TRUE(zelt::SetupLimitError(zelt::SoundingSetup()).empty());
 }
 
 }  // namespace
