@@ -5,7 +5,7 @@
 #include "app/ForeWard.h"
 
 #include "platform/qt/Dialogs.h"
-#include "platform/qt/Form.h"
+#include "platform/qt/Texts.h"
 
 bool TMainForm::RunAccuracyCheck(zelt::TZELT& model, int pulse) {
     double unused = 0.0;

@@ -17,7 +17,6 @@
 #include "engine/Inversion1D.h"
 #include "engine/LibraryBinding.h"
 #include "engine/TZELTOccam.h"
-#include "platform/core/Conversions.h"
 #include "shell/InversionFiles.h"
 #include "shell/LineSplitter.h"
 
@@ -32,7 +31,6 @@
 namespace {
 
 using platform::ToQString;
-using platform::ToStdString;
 
 const QString kInversionTask = QStringLiteral("In inversing Surface NMR response.");
 
@@ -89,9 +87,8 @@ std::optional<InversionChoice> AskInversion(QWidget* window, bool readNoise) {
         if (InverseParam == form) InverseParam = nullptr;
     });
     if (form->ShowModal() != platform::mrOk) return std::nullopt;
-    InversionChoice choice{form->INVMethod->ItemIndex(), platform::StrToFloat(ToStdString(form->Gama->text())),
-                           std::nullopt};
-    if (readNoise && form->AddNoise->isChecked()) choice.snr = platform::StrToFloat(ToStdString(form->SNR->text()));
+    InversionChoice choice{form->INVMethod->ItemIndex(), platform::TextToFloat(form->Gama->text()), std::nullopt};
+    if (readNoise && form->AddNoise->isChecked()) choice.snr = platform::TextToFloat(form->SNR->text());
     return choice;
 }
 
@@ -194,7 +191,7 @@ void TMainForm::InverseConductivityOccamClick() {
     int type = zelt::kSecondDifference;
     QString answer = "1";
     if (platform::InputQuery(QStringLiteral("Occam反演参数..."), QStringLiteral("模型约束方法:"), answer)) {
-        type = platform::StrToIntDef(ToStdString(answer), zelt::kSecondDifference);
+        type = platform::TextToIntDef(answer, zelt::kSecondDifference);
     }
 
     std::unique_ptr<TInCal> progress = ShowProgress(kInversionTask);

@@ -1,7 +1,7 @@
 #include "app/QtShellHost.h"
 
 #include "platform/qt/Dialogs.h"
-#include "platform/qt/Form.h"
+#include "platform/qt/Texts.h"
 
 void QtShellHost::MessageBox(const platform::GbkText& text, const platform::GbkText& caption, zelt::MessageIcon icon) {
     platform::MsgIcon shown = platform::MsgIcon::Information;

@@ -4,14 +4,10 @@
 #include "platform/core/Gbk.h"
 #include "shell/LoopField.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <fstream>
 
 namespace {
-
-QString General(double value) { return platform::ToQString(platform::FloatToStr(value)); }
 
 QAction* NewAction(QWidget* parent, const char* name, const QString& caption, std::function<void()> handler) {
     auto* action = new QAction(caption, parent);
@@ -98,8 +94,8 @@ TCalculateHrHzForm::TCalculateHrHzForm(QWidget* owner, double loopRadius, zelt::
 }
 
 void TCalculateHrHzForm::FormCreate() {
-    LSize->setText(General(LoopRadius) + "m");
-    LCurrent->setText(General(LoopCurrent) + "A");
+    LSize->setText(platform::FloatToText(LoopRadius) + "m");
+    LCurrent->setText(platform::FloatToText(LoopCurrent) + "A");
     WriteHeader();
     PointCount = 100;
     // Zeros until a button fills them, so a table saved first holds zeros.
@@ -126,7 +122,8 @@ bool TCalculateHrHzForm::HasArrays() const {
 void TCalculateHrHzForm::ShowResults() {
     if (!HasArrays()) return;
     for (int i = 0; i < PointCount; ++i) {
-        Grid->SetRowTexts(i + 1, {General(PointPosition[i]), General(ReValue[i]), General(ImValue[i])});
+        Grid->SetRowTexts(i + 1, {platform::FloatToText(PointPosition[i]), platform::FloatToText(ReValue[i]),
+                                  platform::FloatToText(ImValue[i])});
     }
 }
 
@@ -158,8 +155,8 @@ void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
 
 void TCalculateHrHzForm::CaculatehrhzExecute() {
     if (!HasArrays()) return;
-    const double r0 = platform::StrToFloat(platform::ToStdString(EditR->text()));
-    const double z0 = platform::StrToFloat(platform::ToStdString(EditZ->text()));
+    const double r0 = platform::TextToFloat(EditR->text());
+    const double z0 = platform::TextToFloat(EditZ->text());
     const bool alongR = Direction->ItemIndex() == 0;
     const bool radial = Type->ItemIndex() == 0;
     std::unique_ptr<LoopFieldSource> loop = MakeLoop();
@@ -201,7 +198,7 @@ void TCalculateHrHzForm::SaveExecute() {
     QString name = SaveDialog1.FileName;
     if (!name.contains('.')) name += ".txt";
     using platform::StreamNumber;
-    std::ofstream out(QFile::encodeName(name).toStdString(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::FileSystemName(name), std::ios::binary | std::ios::trunc);
     if (out) {
         out << (Type->ItemIndex() == 0 ? "  Radial component (Hr) of magnetic field of loop source"
                                        : "  vertical component (Hz) of magnetic field of loop source")

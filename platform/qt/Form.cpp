@@ -1,6 +1,5 @@
 #include "platform/qt/Form.h"
 
-#include "platform/core/Gbk.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/StringGrid.h"
 
@@ -257,11 +256,5 @@ void TButton::Pressed() {
         form->SetModalResult(ModalResult);
     }
 }
-
-QString ToQString(const Utf8Text& text) { return QString::fromStdString(text.Bytes()); }
-
-QString ToQString(const GbkText& text) { return ToQString(ToUtf8(text)); }
-
-Utf8Text ToUtf8Text(const QString& text) { return Utf8Text(text.toStdString()); }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // results (a button with a modal result closes the form with it), the OnCreate,
 // OnShow and OnClose handlers, and a hook through which tests drive a modal form
 // without a real modal loop.
-#include "platform/core/EncodedText.h"
+#include "platform/qt/Texts.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -155,14 +155,5 @@ TForm* ModalForm();
 // none was set (as when the window is closed). nullptr restores the real modal loop.
 using ModalHook = std::function<void(TForm& form)>;
 void SetModalHook(ModalHook hook);
-
-// Texts between the conversions (UTF-8 std::string) and Qt.
-inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-inline std::string ToStdString(const QString& text) { return text.toStdString(); }
-// The core's texts as the window shows them (Qt's texts are Unicode), and a
-// text of the window as UTF-8.
-QString ToQString(const Utf8Text& text);
-QString ToQString(const GbkText& text);
-Utf8Text ToUtf8Text(const QString& text);
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/qt/QtHost.h"
 
 #include "platform/qt/Dialogs.h"
-#include "platform/qt/Form.h"
+#include "platform/qt/Texts.h"
 
 #include <QCoreApplication>
 

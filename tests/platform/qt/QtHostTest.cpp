@@ -1,8 +1,8 @@
 #include "platform/qt/QtHost.h"
 
 #include "platform/core/Gbk.h"
-#include "platform/qt/Form.h"
 #include "platform/qt/TestDriver.h"
+#include "platform/qt/Texts.h"
 
 #include <gtest/gtest.h>
 
