@@ -1,11 +1,9 @@
 #include "app/hrhz.h"
 
-#include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
 #include "shell/LoopField.h"
+#include "shell/ResultFiles.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -195,31 +193,20 @@ void TCalculateHrHzForm::BitBtn3Click() {
 
 void TCalculateHrHzForm::SaveExecute() {
     if (!SaveDialog1.Execute(this)) return;
-    QString name = SaveDialog1.FileName;
-    if (!name.contains('.')) name += ".txt";
-    using platform::StreamNumber;
-    std::ofstream out(platform::FileSystemName(name), std::ios::binary | std::ios::trunc);
-    if (out) {
-        out << (Type->ItemIndex() == 0 ? "  Radial component (Hr) of magnetic field of loop source"
-                                       : "  vertical component (Hz) of magnetic field of loop source")
-            << '\n';
-        out << "LoopSize=" << StreamNumber(LoopRadius) << "m   Current=" << StreamNumber(LoopCurrent)
-            << "A    Frequency=" << StreamNumber(Frequency) << "Hz\n";
-        out << "r0=" << platform::ToGbk(platform::ToUtf8Text(EditR->text())).Bytes() << "m  "
-            << "z0=" << platform::ToGbk(platform::ToUtf8Text(EditZ->text())).Bytes() << "m\n";
-        const int layers = std::clamp(Model.nRes, 0, 128);
-        for (int i = 0; i < layers; ++i) {
-            out << "Res[" << i << "]=" << StreamNumber(Model.rho[i]) << "Ohm.m   H[" << i
-                << "]=" << StreamNumber(Model.h[i]) << "m\n";
-        }
-        out << (Direction->ItemIndex() == 0 ? "  R          Re           Im" : "  Z          Re           Im") << '\n';
-        for (size_t i = 0; HasArrays() && i < PointPosition.size(); ++i) {
-            out << StreamNumber(PointPosition[i]) << ' ' << StreamNumber(ReValue[i]) << ' ' << StreamNumber(ImValue[i])
-                << '\n';
-        }
-        out.close();
+    zelt::LoopFieldTable table;
+    table.vertical = Type->ItemIndex() != 0;
+    table.alongZ = Direction->ItemIndex() != 0;
+    table.loopRadius = LoopRadius;
+    table.loopCurrent = LoopCurrent;
+    table.frequency = Frequency;
+    table.r0 = platform::ToUtf8Text(EditR->text());
+    table.z0 = platform::ToUtf8Text(EditZ->text());
+    if (HasArrays()) {
+        table.position = PointPosition;
+        table.re = ReValue;
+        table.im = ImValue;
     }
-    if (!out) platform::ShowMessage("Can not save data!");
+    zelt::SaveLoopFieldTable(platform::FileSystemName(SaveDialog1.FileName), table, Model);
 }
 
 void TCalculateHrHzForm::FormClose() {
