@@ -51,6 +51,17 @@ void CannotReadModelFile(const platform::GbkText& fileName, const platform::GbkT
 
 void RejectSounding() { Shell().MessageBox(texts::kOpenFailed, texts::kHintCaption, MessageIcon::Error); }
 
+// The set-up a sounding file gives replaces the set-up when it keeps to the
+// set-up's limits; otherwise the mismatch is shown and nothing changes.
+bool TakeSounding(SoundingSetup& setup, SoundingSetup&& next) {
+    if (!SetupLimitError(next).empty()) {
+        RejectSounding();
+        return false;
+    }
+    setup = std::move(next);
+    return true;
+}
+
 // Reads the first two lines and tests the second for the surface NMR marker;
 // shows the mismatch message when it is missing.
 bool SurfaceNmrHeader(std::istream& in) {
@@ -177,12 +188,11 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
         next.Current[i] = setup.Current[i] * setup.PulseLength[i] / tau;
         next.PulseLength[i] = tau;
     }
-    if (!(tau > 0) || !SetupLimitError(next).empty()) {
+    if (!(tau > 0)) {
         RejectSounding();
         return false;
     }
-    setup = std::move(next);
-    return true;
+    return TakeSounding(setup, std::move(next));
 }
 
 bool ReadControlFile(const std::string& path, SoundingSetup& setup) {
@@ -231,12 +241,7 @@ bool ReadSoundingFile(std::istream& in, SoundingSetup& setup) {
     model.nRes = 1;
     model.rho[0] = 1e6;
     model.h[0] = 100;
-    if (!SetupLimitError(next).empty()) {
-        RejectSounding();
-        return false;
-    }
-    setup = std::move(next);
-    return true;
+    return TakeSounding(setup, std::move(next));
 }
 
 bool ReadSoundingFile(const std::string& path, SoundingSetup& setup) {
