@@ -11,8 +11,6 @@
 #include "app/inputrange.h"
 #include "app/newmodel.h"
 #include "engine/Constants.h"
-#include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
 #include "shell/ModelFiles.h"
 #include "shell/ResultFiles.h"
 #include "shell/ShellTexts.h"
@@ -20,7 +18,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -38,11 +35,6 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 using platform::ToQString;
-using platform::ToStdString;
-
-QString General(double value) { return ToQString(platform::FloatToStr(value)); }
-double Number(const QString& text) { return platform::StrToFloat(ToStdString(text)); }
-std::string FileNameOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // A new dialog of a kind the main window keeps until it goes; the global
 // points at the newest, the one before goes.
@@ -125,7 +117,7 @@ std::vector<double> PhasesInDegrees(const zelt::SoundingSetup& setup) {
     const int n = std::max(setup.PulseCount, 0);
     std::vector<double> phase(n, std::numeric_limits<double>::quiet_NaN());
     if (n > 0) zelt::ComputePhases(setup, phase.data());
-    for (double& p : phase) p = p * 180 * (1 / zelt::kPi);
+    for (double& p : phase) p = zelt::ToDegrees(p);
     return phase;
 }
 
@@ -133,10 +125,10 @@ std::vector<double> PhasesInDegrees(const zelt::SoundingSetup& setup) {
 
 QStringList ModelDescription(const zelt::SoundingSetup& setup) {
     const zelt::KorBase& m = setup.Model;
-    QStringList lines{"Model Description", " Loop semidiameter is " + General(setup.LoopRadius) + "m",
+    QStringList lines{"Model Description", " Loop semidiameter is " + platform::FloatToText(setup.LoopRadius) + "m",
                       "Resist Layer has" + QString::number(m.nRes) + " layers"};
     for (int i = 0; i < std::min(m.nRes, zelt::kMaxLayers); ++i) {
-        lines << QString::number(i + 1) + " " + General(m.rho[i]) + " " + General(m.h[i]);
+        lines << QString::number(i + 1) + " " + platform::FloatToText(m.rho[i]) + " " + platform::FloatToText(m.h[i]);
     }
     return lines;
 }
@@ -513,7 +505,7 @@ void SetPulses(zelt::SoundingSetup& setup, const std::vector<double>& currents) 
 // A set-up edited in a dialog replaces the set-up when it keeps to the
 // set-up's limits; otherwise the breach is shown and nothing changes.
 bool TakeSetup(zelt::SoundingSetup& setup, zelt::SoundingSetup&& next) {
-    const std::string error = zelt::SetupLimitError(next);
+    const platform::Utf8Text error = zelt::SetupLimitError(next);
     if (!error.empty()) {
         platform::ShowMessage(ToQString(error));
         return false;
@@ -528,7 +520,7 @@ bool TakeSetup(zelt::SoundingSetup& setup, zelt::SoundingSetup&& next) {
 
 void TMainForm::OpenExecute() {
     if (!OpenDialog1.Execute(this)) return;
-    const std::string name = FileNameOf(OpenDialog1.FileName);
+    const std::string name = platform::FileSystemName(OpenDialog1.FileName);
     if (OpenDialog1.FilterIndex == 1) {
         // The curves shown stay those of the set-up before, until the next calculation.
         zelt::ReadModelFile(name, Setup);
@@ -540,7 +532,7 @@ void TMainForm::OpenExecute() {
 
 void TMainForm::SaveDataExecute() {
     if (!SaveDialog1.Execute(this)) return;
-    const std::string name = FileNameOf(SaveDialog1.FileName);
+    const std::string name = platform::FileSystemName(SaveDialog1.FileName);
     switch (SaveDialog1.FilterIndex) {
     case 2:
         zelt::WriteModelFile(name, Setup);
@@ -557,7 +549,7 @@ void TMainForm::SaveDataExecute() {
 void TMainForm::KernelAtoXYZGrid1Click() {
     OpenDialog1.FilterIndex = 3;
     if (!OpenDialog1.Execute(this)) return;
-    zelt::ConvertMatrixToGrid(FileNameOf(OpenDialog1.FileName));
+    zelt::ConvertMatrixToGrid(platform::FileSystemName(OpenDialog1.FileName));
 }
 
 // --- Modelling ---------------------------------------------------------------
@@ -568,7 +560,7 @@ void TMainForm::CalculateE0Execute() {
     QCoreApplication::processEvents();
     const bool computed = model->ForwardE0();
     QCoreApplication::processEvents();
-    const std::string error = model->ErrorText();
+    const platform::Utf8Text error = model->ErrorText();
     if (computed) model->GetE0(Setup.ReE0.data(), Setup.ImE0.data());
     model.reset();
     progress.reset();
@@ -608,16 +600,16 @@ std::optional<std::vector<std::vector<double>>> EditLayers(bool resistivity, con
     grid->SetRowTexts(0, header);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QStringList texts{QString::number(i + 1)};
-        for (double v : rows[i]) texts << General(v);
+        for (double v : rows[i]) texts << platform::FloatToText(v);
         grid->SetRowTexts(int(i) + 1, texts);
     }
     if (form.ShowModal() != platform::mrOk) return std::nullopt;
 
-    const int n = platform::StrToInt(ToStdString(form.Edit1->text()));
+    const int n = platform::TextToInt(form.Edit1->text());
     if (!form.CountFits(n)) return std::nullopt;
     std::vector<std::vector<double>> values(n, std::vector<double>(columns - 1));
     for (int i = 0; i < n; ++i) {
-        for (int c = 1; c < columns; ++c) values[i][c - 1] = Number(grid->Cell(c, i + 1));
+        for (int c = 1; c < columns; ++c) values[i][c - 1] = platform::TextToFloat(grid->Cell(c, i + 1));
     }
     return values;
 }
@@ -657,8 +649,8 @@ void TMainForm::ChageWaterExecute() { EditLayerTable(Setup, false); }
 void TMainForm::ChangRangeExecute() {
     TOKBottomDlg dialog(this);
     if (dialog.ShowModal() != platform::mrOk) return;
-    const double max = Number(dialog.uEdit->text());
-    const double min = Number(dialog.dEdit->text());
+    const double max = platform::TextToFloat(dialog.uEdit->text());
+    const double min = platform::TextToFloat(dialog.dEdit->text());
     const platform::RangeFault fault = FIChart->SetRange(FIChart->LeftAxis(), min, max);
     if (fault != platform::RangeFault::None) {
         platform::ShowMessage(RangeRefusal(fault));
@@ -669,18 +661,18 @@ void TMainForm::ChangRangeExecute() {
 
 void TMainForm::ChangeConfigExecute() {
     TConfigForm form(this);
-    form.EditD->setText(General(Setup.LoopRadius));
-    form.EditM->setText(General(Setup.B0 * 1e9));
-    form.EditA->setText(General(Setup.Inclination * (1 / zelt::kPi) * 180));
+    form.EditD->setText(platform::FloatToText(Setup.LoopRadius));
+    form.EditM->setText(platform::FloatToText(Setup.B0 * 1e9));
+    form.EditA->setText(platform::FloatToText(zelt::ToDegrees(Setup.Inclination)));
     if (Setup.PulseCount > 0) {
-        form.EditTau->setText(ToQString(platform::FormatFloat("#0.000", Setup.PulseLength[0] * 1000)));
+        form.EditTau->setText(platform::FormatFloatText("#0.000", Setup.PulseLength[0] * 1000));
     }
     if (form.ShowModal() != platform::mrOk) return;
 
-    const double radius = Number(form.EditD->text());
-    const double field = Number(form.EditM->text()) * 1e-9;
-    const double inclination = Number(form.EditA->text()) * (1.0 / 180) * zelt::kPi;
-    const double durationMs = Number(form.EditTau->text());
+    const double radius = platform::TextToFloat(form.EditD->text());
+    const double field = platform::TextToFloat(form.EditM->text()) * 1e-9;
+    const double inclination = zelt::FromDegrees(platform::TextToFloat(form.EditA->text()));
+    const double durationMs = platform::TextToFloat(form.EditTau->text());
     if (!zelt::Fits(durationMs, zelt::kPulseLengthLimit)) {
         platform::ShowMessage(ToQString(zelt::LimitText("The current duration", zelt::kPulseLengthLimit)));
         return;
@@ -708,23 +700,23 @@ void TMainForm::ToolButton3Click() {
     TNewForm* form = Renew(NewForm, this);
     if (form->ShowModal() != platform::mrOk) return;
 
-    const double radius = Number(form->LOOPR->text());
-    const double field = Number(form->MAG->text()) * 1e-9;
-    const double inclination = Number(form->DEC->text()) * (1.0 / 180) * zelt::kPi;
+    const double radius = platform::TextToFloat(form->LOOPR->text());
+    const double field = platform::TextToFloat(form->MAG->text()) * 1e-9;
+    const double inclination = zelt::FromDegrees(platform::TextToFloat(form->DEC->text()));
     const int nRes = form->RN->Position();
     const int nWater = form->WN->Position();
     zelt::SoundingSetup next = Setup;
     zelt::KorBase& model = next.Model;
     model.nRes = nRes;
     for (int i = 0; i < nRes; ++i) {
-        model.rho[i] = Number(form->RH->Cell(1, i + 1));
-        model.h[i] = Number(form->RH->Cell(2, i + 1));
+        model.rho[i] = platform::TextToFloat(form->RH->Cell(1, i + 1));
+        model.h[i] = platform::TextToFloat(form->RH->Cell(2, i + 1));
     }
     model.nWater = nWater;
     for (int i = 0; i < nWater; ++i) {
-        model.water[i] = Number(form->WH->Cell(1, i + 1));
-        model.ztop[i] = Number(form->WH->Cell(3, i + 1));
-        model.thick[i] = Number(form->WH->Cell(2, i + 1));
+        model.water[i] = platform::TextToFloat(form->WH->Cell(1, i + 1));
+        model.ztop[i] = platform::TextToFloat(form->WH->Cell(3, i + 1));
+        model.thick[i] = platform::TextToFloat(form->WH->Cell(2, i + 1));
     }
     next.LoopRadius = radius;
     next.B0 = field;
@@ -737,8 +729,8 @@ void TMainForm::ToolButton3Click() {
     try {
         SetPulses(next, currents);
     } catch (const std::bad_alloc&) {
-        platform::MessageBox(nullptr, QStringLiteral("内存分配错误!"),
-                             ToQString(platform::GbkToUtf8(zelt::texts::kHintCaption)), platform::MsgButtons::OKCancel);
+        platform::MessageBox(nullptr, QStringLiteral("内存分配错误!"), ToQString(zelt::texts::kHintCaption),
+                             platform::MsgButtons::OKCancel);
         // The model read from the dialog is taken all the same, with the pulses as they were.
     }
     TakeSetup(Setup, std::move(next));
@@ -751,12 +743,12 @@ void TMainForm::ResetZsection1Click() {
     form->SG->SetRowCount(Setup.ZCount + 1);
     form->SG->SetRowTexts(0, {"#", "delZ"});
     for (int i = 0; i < Setup.ZCount; ++i) {
-        form->SG->SetRowTexts(i + 1, {QString::number(i + 1), ToQString(platform::FormatFloat("##0.0", Setup.DZ[i]))});
+        form->SG->SetRowTexts(i + 1, {QString::number(i + 1), platform::FormatFloatText("##0.0", Setup.DZ[i])});
     }
     if (form->ShowModal() != platform::mrOk) return;
 
     std::array<double, zelt::kMaxDepthCells> dz{};
-    for (int i = 0; i < Setup.ZCount; ++i) dz[i] = Number(form->SG->Cell(1, i + 1));
+    for (int i = 0; i < Setup.ZCount; ++i) dz[i] = platform::TextToFloat(form->SG->Cell(1, i + 1));
     if (!model->SetCellThickness(Setup.ZCount, dz.data())) {
         platform::ShowMessage("The depth cells must be 0 m thick or more!");
         return;
@@ -776,8 +768,8 @@ void TMainForm::ResetPulseParameter1Click() {
     if (form->ShowModal() != platform::mrOk) return;
 
     const int n = form->IQUD->Position();
-    const double lo = Number(form->MinI->text());
-    const double hi = Number(form->MaxI->text());
+    const double lo = platform::TextToFloat(form->MinI->text());
+    const double hi = platform::TextToFloat(form->MaxI->text());
     const bool logarithmic = form->IMode->ItemIndex() != 0;
     if (n < 1 || n > zelt::kMaxPulses) {
         platform::ShowMessage(QString("The number of pulses must be from 1 to %1!").arg(zelt::kMaxPulses));
@@ -817,9 +809,9 @@ void TMainForm::ModelConstrains1Click() {
 void TMainForm::AddGaussianNoise1Click() {
     double shown = std::trunc(Setup.NoiseLevel);
     if (shown == 0) shown = 0;  // no "-0"
-    QString answer = General(shown);
+    QString answer = platform::FloatToText(shown);
     if (!platform::InputQuery("Surface NMR...", "Noise Level:", answer)) return;
-    Setup.NoiseLevel = Number(answer);
+    Setup.NoiseLevel = platform::TextToFloat(answer);
 }
 
 // --- Kernel accuracy check -----------------------------------------------------
@@ -839,7 +831,7 @@ bool PulseIndexFits(int index, int pulseCount) {
 void TMainForm::CheckAitkenAccuracy1Click() {
     QString answer = "10";
     if (!platform::InputQuery("Tessaro Hint...", QStringLiteral("检查脉冲强度脚标"), answer)) return;
-    const int pulse = platform::StrToIntDef(ToStdString(answer), 10);
+    const int pulse = platform::TextToIntDef(answer, 10);
     if (!PulseIndexFits(pulse, Setup.PulseCount)) return;
     std::unique_ptr<zelt::TZELT> model = NewForwardModel();
     if (!RunAccuracyCheck(*model, pulse)) return;

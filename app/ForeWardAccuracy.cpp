@@ -5,10 +5,11 @@
 #include "app/ForeWard.h"
 
 #include "platform/qt/Dialogs.h"
+#include "platform/qt/Texts.h"
 
 bool TMainForm::RunAccuracyCheck(zelt::TZELT& model, int pulse) {
     double unused = 0.0;
     if (model.CheckAitkenAccuracy(0, &unused, pulse)) return true;
-    platform::ShowMessage(QString::fromStdString(model.ErrorText()));
+    platform::ShowMessage(platform::ToQString(model.ErrorText()));
     return false;
 }

@@ -17,8 +17,6 @@
 #include "engine/Inversion1D.h"
 #include "engine/LibraryBinding.h"
 #include "engine/TZELTOccam.h"
-#include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
 #include "shell/InversionFiles.h"
 #include "shell/LineSplitter.h"
 
@@ -33,7 +31,6 @@
 namespace {
 
 using platform::ToQString;
-using platform::ToStdString;
 
 const QString kInversionTask = QStringLiteral("In inversing Surface NMR response.");
 
@@ -90,9 +87,8 @@ std::optional<InversionChoice> AskInversion(QWidget* window, bool readNoise) {
         if (InverseParam == form) InverseParam = nullptr;
     });
     if (form->ShowModal() != platform::mrOk) return std::nullopt;
-    InversionChoice choice{form->INVMethod->ItemIndex(), platform::StrToFloat(ToStdString(form->Gama->text())),
-                           std::nullopt};
-    if (readNoise && form->AddNoise->isChecked()) choice.snr = platform::StrToFloat(ToStdString(form->SNR->text()));
+    InversionChoice choice{form->INVMethod->ItemIndex(), platform::TextToFloat(form->Gama->text()), std::nullopt};
+    if (readNoise && form->AddNoise->isChecked()) choice.snr = platform::TextToFloat(form->SNR->text());
     return choice;
 }
 
@@ -103,8 +99,11 @@ void Redraw(QXYSeries* series, const std::vector<double>& x, const std::vector<d
     for (std::size_t i = 0; i < x.size(); ++i) platform::AddSorted(series, x[i], y[i]);
 }
 
-// The Occam driver's message (GBK) as the message box shows it.
-QString OccamMessage(const std::string& gbk) { return ToQString(platform::GbkToUtf8(zelt::TrimBlanks(gbk))); }
+// The Occam driver's message as the message box shows it. Blanks are single
+// bytes in GBK, so trimming the bytes trims characters.
+QString OccamMessage(const platform::GbkText& message) {
+    return ToQString(platform::GbkText(zelt::TrimBlanks(message.Bytes())));
+}
 
 // Pulse moments in A·ms, pulse by pulse.
 std::vector<double> PulseMoments(const zelt::SoundingSetup& setup) {
@@ -141,7 +140,7 @@ void TMainForm::InverseFreeSpaceClick() {
     std::unique_ptr<zelt::TZELT> model = NewForwardModel();
     const LibraryCalls calls;
     model->InverseFreeSpace(choice->method, choice->alpha, amplitude.data(), Setup.NoiseLevel);
-    const std::string error = model->ErrorText();
+    const platform::Utf8Text error = model->ErrorText();
     const bool solved = calls.Ran() && error.empty();
     // The E0 of the model whose amplitudes were inverted.
     if (solved) model->GetE0(Setup.ReE0.data(), Setup.ImE0.data());
@@ -178,7 +177,7 @@ void TMainForm::InverseOptimalAlfaClick() {
     float best = 0.0f;
     const LibraryCalls calls;
     model->InverseOptimalAlfa(choice->method, choice->alpha, misfits.data(), factors.data(), &best);
-    const std::string error = model->ErrorText();
+    const platform::Utf8Text error = model->ErrorText();
     const bool solved = calls.Ran() && error.empty();
     if (solved) model->GetE0(Setup.ReE0.data(), Setup.ImE0.data());
     model.reset();
@@ -192,7 +191,7 @@ void TMainForm::InverseConductivityOccamClick() {
     int type = zelt::kSecondDifference;
     QString answer = "1";
     if (platform::InputQuery(QStringLiteral("Occam反演参数..."), QStringLiteral("模型约束方法:"), answer)) {
-        type = platform::StrToIntDef(ToStdString(answer), zelt::kSecondDifference);
+        type = platform::TextToIntDef(answer, zelt::kSecondDifference);
     }
 
     std::unique_ptr<TInCal> progress = ShowProgress(kInversionTask);
@@ -222,7 +221,7 @@ void TMainForm::InverseConductivityOccamClick() {
                                                                         kOccamLayers, model.data());
     driver->SetIterations(kOwnOccamIterations, kOwnOccamTargetMisfit);
     if (!driver->SetSurvey(survey) || !driver->SetResistivityLayers(earth.nRes, rho.data(), h.data())) {
-        const std::string refusal = driver->MessageText();
+        const platform::GbkText refusal = driver->MessageText();
         driver.reset();
         progress.reset();
         platform::ShowMessage(OccamMessage(refusal));
@@ -235,7 +234,7 @@ void TMainForm::InverseConductivityOccamClick() {
 
     driver->Occam(type);
     int count = kOccamLayers;
-    std::string failure;
+    platform::GbkText failure;
     if (driver->Succeeded()) {
         driver->GetModel(&count, model.data());
     } else {
@@ -277,7 +276,7 @@ void TMainForm::TestOccam1Click() {
         model->OccamByLibrary(n, q.data(), observed.data(), Setup.ConstrainMode);
         solved = calls.Ran() && model->ErrorText().empty();
     }
-    const std::string error = model->ErrorText();
+    const platform::Utf8Text error = model->ErrorText();
     std::vector<float> computed(zelt::kMaxPulses);  // V
     int pulses = 0;
     if (solved) model->GetE0Amplitude(&pulses, computed.data());

@@ -1,9 +1,7 @@
 #include "app/Parameter.h"
 
-#include "platform/core/Conversions.h"
 #include "shell/Station.h"
 
-#include <QFile>
 #include <QStyle>
 
 #include <algorithm>
@@ -49,7 +47,7 @@ TParameterForm::TParameterForm(QWidget* owner) : TForm(owner) {
     Created();
 }
 
-void TParameterForm::FormShow() { LayerCount = platform::StrToInt(platform::ToStdString(Edit1->text())); }
+void TParameterForm::FormShow() { LayerCount = platform::TextToInt(Edit1->text()); }
 
 bool TParameterForm::CountFits(int count) {
     if (count >= 1 && count <= layerLimit_) return true;
@@ -62,7 +60,7 @@ void TParameterForm::Renumber() {
 }
 
 void TParameterForm::Edit1Change() {
-    const int n = platform::StrToInt(platform::ToStdString(Edit1->text()));
+    const int n = platform::TextToInt(Edit1->text());
     if (!CountFits(n)) {
         // Refused: the box shows the count the grid fits again.
         Edit1->setText(QString::number(LayerCount));
@@ -86,16 +84,15 @@ void TParameterForm::LoadClick() {
     // record that breaks its format; either leaves the table as it was, and so
     // does a file that cannot be opened.
     zelt::TStation station;
-    if (!zelt::ReadResistivityStation(QFile::encodeName(OpenDialog1.FileName).toStdString(), station)) return;
+    if (!zelt::ReadResistivityStation(platform::FileSystemName(OpenDialog1.FileName), station)) return;
     const zelt::xy& layers = station.LayerList;
     const int n = layers.count;
     if (!CountFits(n)) return;
     Edit1->setText(QString::number(n));
     StringGrid1->SetRowCount(n + 1);
     for (int i = 0; i < n; ++i) {
-        StringGrid1->SetRowTexts(
-            i + 1, {QString::number(i + 1), platform::ToQString(platform::FormatFloat("##.0", layers.y[i])),
-                    platform::ToQString(platform::FormatFloat("##.0", layers.x[i]))});
+        StringGrid1->SetRowTexts(i + 1, {QString::number(i + 1), platform::FormatFloatText("##.0", layers.y[i]),
+                                         platform::FormatFloatText("##.0", layers.x[i])});
     }
     LayerCount = n;
 }

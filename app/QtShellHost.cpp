@@ -1,19 +1,14 @@
 #include "app/QtShellHost.h"
 
-#include "platform/core/Gbk.h"
 #include "platform/qt/Dialogs.h"
+#include "platform/qt/Texts.h"
 
-namespace {
-
-QString FromGbk(const std::string& text) { return QString::fromStdString(platform::GbkToUtf8(text)); }
-
-}  // namespace
-
-void QtShellHost::MessageBox(const std::string& text, const std::string& caption, zelt::MessageIcon icon) {
+void QtShellHost::MessageBox(const platform::GbkText& text, const platform::GbkText& caption, zelt::MessageIcon icon) {
     platform::MsgIcon shown = platform::MsgIcon::Information;
     if (icon == zelt::MessageIcon::Warning) shown = platform::MsgIcon::Warning;
     if (icon == zelt::MessageIcon::Error) shown = platform::MsgIcon::Error;
-    platform::MessageBox(nullptr, FromGbk(text), FromGbk(caption), platform::MsgButtons::OK, shown);
+    platform::MessageBox(nullptr, platform::ToQString(text), platform::ToQString(caption), platform::MsgButtons::OK,
+                         shown);
 }
 
-void QtShellHost::ShowMessage(const std::string& text) { platform::ShowMessage(FromGbk(text)); }
+void QtShellHost::ShowMessage(const platform::GbkText& text) { platform::ShowMessage(platform::ToQString(text)); }

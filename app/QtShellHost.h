@@ -5,6 +5,6 @@
 
 class QtShellHost : public zelt::ShellHost {
 public:
-    void MessageBox(const std::string& text, const std::string& caption, zelt::MessageIcon icon) override;
-    void ShowMessage(const std::string& text) override;
+    void MessageBox(const platform::GbkText& text, const platform::GbkText& caption, zelt::MessageIcon icon) override;
+    void ShowMessage(const platform::GbkText& text) override;
 };

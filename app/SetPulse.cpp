@@ -51,7 +51,7 @@ void TPulseSetForm::CheckCurrent(QLineEdit* edit, const QString& fallback) {
     // A current of a standard pulse that the set-up can take.
     bool valid = false;
     try {
-        valid = zelt::PulseFits(platform::StrToFloat(platform::ToStdString(edit->text())), zelt::kStandardPulseLength);
+        valid = zelt::PulseFits(platform::TextToFloat(edit->text()), zelt::kStandardPulseLength);
     } catch (const platform::EConvertError&) {
         valid = false;
     }

@@ -1,17 +1,11 @@
 #include "app/hrhz.h"
 
-#include "platform/core/Conversions.h"
-#include "platform/core/Gbk.h"
 #include "shell/LoopField.h"
-
-#include <QFile>
+#include "shell/ResultFiles.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
-
-QString General(double value) { return platform::ToQString(platform::FloatToStr(value)); }
 
 QAction* NewAction(QWidget* parent, const char* name, const QString& caption, std::function<void()> handler) {
     auto* action = new QAction(caption, parent);
@@ -98,8 +92,8 @@ TCalculateHrHzForm::TCalculateHrHzForm(QWidget* owner, double loopRadius, zelt::
 }
 
 void TCalculateHrHzForm::FormCreate() {
-    LSize->setText(General(LoopRadius) + "m");
-    LCurrent->setText(General(LoopCurrent) + "A");
+    LSize->setText(platform::FloatToText(LoopRadius) + "m");
+    LCurrent->setText(platform::FloatToText(LoopCurrent) + "A");
     WriteHeader();
     PointCount = 100;
     // Zeros until a button fills them, so a table saved first holds zeros.
@@ -126,7 +120,8 @@ bool TCalculateHrHzForm::HasArrays() const {
 void TCalculateHrHzForm::ShowResults() {
     if (!HasArrays()) return;
     for (int i = 0; i < PointCount; ++i) {
-        Grid->SetRowTexts(i + 1, {General(PointPosition[i]), General(ReValue[i]), General(ImValue[i])});
+        Grid->SetRowTexts(i + 1, {platform::FloatToText(PointPosition[i]), platform::FloatToText(ReValue[i]),
+                                  platform::FloatToText(ImValue[i])});
     }
 }
 
@@ -134,7 +129,7 @@ std::unique_ptr<LoopFieldSource> TCalculateHrHzForm::MakeLoop() const {
     std::unique_ptr<LoopFieldSource> loop = MakeLoopField(LoopRadius, Model, LoopCurrent);
     // A model whose fields cannot be computed (a resistivity of zero, a bad
     // radius) is named instead of filling the table with undefined values.
-    const std::string error = loop->ModelError();
+    const platform::Utf8Text error = loop->ModelError();
     if (error.empty()) return loop;
     platform::ShowMessage(platform::ToQString(error));
     return nullptr;
@@ -158,8 +153,8 @@ void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
 
 void TCalculateHrHzForm::CaculatehrhzExecute() {
     if (!HasArrays()) return;
-    const double r0 = platform::StrToFloat(platform::ToStdString(EditR->text()));
-    const double z0 = platform::StrToFloat(platform::ToStdString(EditZ->text()));
+    const double r0 = platform::TextToFloat(EditR->text());
+    const double z0 = platform::TextToFloat(EditZ->text());
     const bool alongR = Direction->ItemIndex() == 0;
     const bool radial = Type->ItemIndex() == 0;
     std::unique_ptr<LoopFieldSource> loop = MakeLoop();
@@ -198,31 +193,20 @@ void TCalculateHrHzForm::BitBtn3Click() {
 
 void TCalculateHrHzForm::SaveExecute() {
     if (!SaveDialog1.Execute(this)) return;
-    QString name = SaveDialog1.FileName;
-    if (!name.contains('.')) name += ".txt";
-    using platform::StreamNumber;
-    std::ofstream out(QFile::encodeName(name).toStdString(), std::ios::binary | std::ios::trunc);
-    if (out) {
-        out << (Type->ItemIndex() == 0 ? "  Radial component (Hr) of magnetic field of loop source"
-                                       : "  vertical component (Hz) of magnetic field of loop source")
-            << '\n';
-        out << "LoopSize=" << StreamNumber(LoopRadius) << "m   Current=" << StreamNumber(LoopCurrent)
-            << "A    Frequency=" << StreamNumber(Frequency) << "Hz\n";
-        out << "r0=" << platform::Utf8ToGbk(platform::ToStdString(EditR->text())) << "m  "
-            << "z0=" << platform::Utf8ToGbk(platform::ToStdString(EditZ->text())) << "m\n";
-        const int layers = std::clamp(Model.nRes, 0, 128);
-        for (int i = 0; i < layers; ++i) {
-            out << "Res[" << i << "]=" << StreamNumber(Model.rho[i]) << "Ohm.m   H[" << i
-                << "]=" << StreamNumber(Model.h[i]) << "m\n";
-        }
-        out << (Direction->ItemIndex() == 0 ? "  R          Re           Im" : "  Z          Re           Im") << '\n';
-        for (size_t i = 0; HasArrays() && i < PointPosition.size(); ++i) {
-            out << StreamNumber(PointPosition[i]) << ' ' << StreamNumber(ReValue[i]) << ' ' << StreamNumber(ImValue[i])
-                << '\n';
-        }
-        out.close();
+    zelt::LoopFieldTable table;
+    table.vertical = Type->ItemIndex() != 0;
+    table.alongZ = Direction->ItemIndex() != 0;
+    table.loopRadius = LoopRadius;
+    table.loopCurrent = LoopCurrent;
+    table.frequency = Frequency;
+    table.r0 = platform::ToUtf8Text(EditR->text());
+    table.z0 = platform::ToUtf8Text(EditZ->text());
+    if (HasArrays()) {
+        table.position = PointPosition;
+        table.re = ReValue;
+        table.im = ImValue;
     }
-    if (!out) platform::ShowMessage("Can not save data!");
+    zelt::SaveLoopFieldTable(platform::FileSystemName(SaveDialog1.FileName), table, Model);
 }
 
 void TCalculateHrHzForm::FormClose() {

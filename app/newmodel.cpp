@@ -15,7 +15,7 @@ const QString kHintCaption = QStringLiteral("Tessaro提示...");
 // The text is a number the set-up can take: `fits` judges it in the box's unit.
 bool Takes(const QString& text, bool (*fits)(double)) {
     try {
-        return fits(platform::StrToFloat(platform::ToStdString(text)));
+        return fits(platform::TextToFloat(text));
     } catch (const platform::EConvertError&) {
         return false;
     }
@@ -148,7 +148,7 @@ void TNewForm::Button1Click() {
 
 bool TNewForm::CheckCount(QLineEdit* edit, platform::TUpDown* spinner, const platform::TStringGrid* grid, int limit,
                           const QString& what) {
-    int count = platform::StrToIntDef(platform::ToStdString(edit->text()), 0);
+    int count = platform::TextToIntDef(edit->text(), 0);
     if (count < 1 || count > limit) {
         Refuse(what + QStringLiteral("层数应为 1 到 ") + QString::number(limit) + QStringLiteral(" 之间的整数."));
         return false;

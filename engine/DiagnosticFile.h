@@ -2,6 +2,7 @@
 // A diagnostic text file written with printf-style formats in the C locale
 // (whatever locale the program runs in, numbers get a decimal point).
 // A file that cannot be opened is skipped: every write is then a no-op.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,5 +28,16 @@ private:
 // dz: two rows per cell, "%9.1f  %9.3f", at its top and at its bottom, the
 // depths summed from the surface in single precision.
 void WriteDepthStaircase(DiagnosticFile& out, const std::vector<double>& dz, int nZ, const double* value);
+
+// A matrix of `rows` rows and `columns` columns, stored row by row: one row a
+// line, every value "%.3E " (the kernel matrices "Re[A].TXT", "A.TXT", "AT.TXT").
+template <class T>
+void WriteMatrixRows(DiagnosticFile& out, const std::vector<T>& values, int rows, int columns) {
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            out.Printf("%.3E ", static_cast<double>(values[static_cast<std::size_t>(r) * columns + c]));
+        out.Printf("\n");
+    }
+}
 
 }  // namespace zelt

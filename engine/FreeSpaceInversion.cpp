@@ -25,11 +25,7 @@ constexpr std::size_t kMaxFileName = 255;
 template <class T>
 void WriteMatrix(const char* name, const std::vector<T>& rows, int nQ, int nZ) {
     DiagnosticFile out(name);
-    for (int q = 0; q < nQ; ++q) {
-        for (int z = 0; z < nZ; ++z)
-            out.Printf("%.3E ", static_cast<double>(rows[static_cast<std::size_t>(q) * nZ + z]));
-        out.Printf("\n");
-    }
+    WriteMatrixRows(out, rows, nQ, nZ);
 }
 
 // The result file is named after the returned parameter × 1e10, rounded to a
@@ -108,13 +104,13 @@ int TZELT::InvertByLibrary(int count, const double* currents, double* data, int 
     return SolveFreeSpace(count, data, method, alpha) == LibraryOutcome::Solved ? 1 : 0;
 }
 
-std::string TZELT::FreeSpaceInputError(int count, const double* data) const {
+platform::Utf8Text TZELT::FreeSpaceInputError(int count, const double* data) const {
     if (count < 1 || count > nQ) {
-        return "The free-space inversion takes between 1 and " + std::to_string(nQ) + " pulses (it was given " +
-               std::to_string(count) + ").";
+        return platform::Utf8Text("The free-space inversion takes between 1 and " + std::to_string(nQ) +
+                                  " pulses (it was given " + std::to_string(count) + ").");
     }
     if (!std::all_of(data, data + count, [](double v) { return std::isfinite(v); }))
-        return "The data of the free-space inversion must be finite numbers.";
+        return platform::Utf8Text("The data of the free-space inversion must be finite numbers.");
     if (nRes < 1 || nRes > kMaxResistivityLayers) return ModelError();
     return {};
 }
@@ -153,7 +149,8 @@ TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method,
             binding.Solve(system.A.data(), system.X.data(), system.Y.data(), count, nZ, system.labels.data(), gama);
     }
     if (status != 0) {
-        errorText = "The library's solver reported failure (status " + std::to_string(status) + ").";
+        errorText =
+            platform::Utf8Text("The library's solver reported failure (status " + std::to_string(status) + ").");
         return LibraryOutcome::SolveFailed;
     }
 

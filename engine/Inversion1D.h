@@ -29,16 +29,17 @@
 // resolution matrix X·G of the last solve.
 //
 // The driver is large (fixed tables): create it on the heap.
+#include "engine/Constants.h"
 #include "engine/DiagnosticFile.h"
 #include "engine/MathClass.h"
 #include "engine/TZELTOccam.h"
 #include "engine/TrialChoice.h"
+#include "platform/core/Gbk.h"
 #include "platform/core/HostHook.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,7 @@ inline constexpr float kOccamSvdTolerance = 1e-7f;
 // most 2·b_i), so the factor that balances data and constraint falls inside
 // the sweep. A common factor on the data rows leaves the unregularised
 // problem as it is. The scale multiplies V²; a right-hand side of 0 leaves
-// the rows in nV².
-inline constexpr double kSquaredNanovoltsPerSquaredVolt = 1e18;
+// the rows in nV² (kSquaredNanovoltsPerSquaredVolt).
 inline double OccamDataScale(int n, const float* rightHandSide) {
     double sum = 0.0;
     for (int i = 0; i < n; ++i) sum += rightHandSide[i];
@@ -91,13 +91,13 @@ inline int AugmentedRows(int type, int n, int m) { return n + ConstraintRows(typ
 // Texts the driver leaves in its message (GBK).
 namespace occam_texts {
 // 奇异值分解错误.: the decomposition ran out of sweeps.
-inline constexpr char kSvdFailed[] = "\xc6\xe6\xd2\xec\xd6\xb5\xb7\xd6\xbd\xe2\xb4\xed\xce\xf3.";
+inline const platform::GbkText kSvdFailed{"\xc6\xe6\xd2\xec\xd6\xb5\xb7\xd6\xbd\xe2\xb4\xed\xce\xf3."};
 // 灵敏度矩阵秩为零,可能是模型不正确.: no singular value of at least 1e-20.
-inline constexpr char kRankZero[] =
+inline const platform::GbkText kRankZero{
     "\xc1\xe9\xc3\xf4\xb6\xc8\xbe\xd8\xd5\xf3\xd6\xc8\xce\xaa\xc1\xe3,\xbf\xc9\xc4\xdc\xca\xc7\xc4\xa3"
-    "\xd0\xcd\xb2\xbb\xd5\xfd\xc8\xb7.";
+    "\xd0\xcd\xb2\xbb\xd5\xfd\xc8\xb7."};
 // 迭代次数超限.: the iteration limit came before the target misfit.
-inline constexpr char kIterationLimit[] = "\xb5\xfc\xb4\xfa\xb4\xce\xca\xfd\xb3\xac\xcf\xde.";
+inline const platform::GbkText kIterationLimit{"\xb5\xfc\xb4\xfa\xb4\xce\xca\xfd\xb3\xac\xcf\xde."};
 }  // namespace occam_texts
 
 template <class F>
@@ -113,7 +113,7 @@ public:
                 const float* initialModel)
         : iteration(0), maxIterations(20), targetMisfit(0.05f), succeeded(false), nData(0), nModel(0), model(), rhs(),
           matrix(), weight() {
-        std::string refusal = DataSizeError(setCount, counts);
+        platform::Utf8Text refusal = DataSizeError(setCount, counts);
         if (refusal.empty()) {
             for (int s = 0; s < setCount; ++s) nData += counts[s];
             firstSetCount_ = counts[0];
@@ -170,8 +170,9 @@ public:
     void GetModel(int* n, float* values) const { forwardModel->GetModel(n, values); }
     // Pulse count and the E0 amplitude of each pulse in V, for the model last set.
     void GetE0Amplitude(int* n, float* amplitudes) const { forwardModel->GetE0Amplitude(n, amplitudes); }
-    // Everything the runs and refusals have left in the message stream.
-    std::string MessageText() const { return message.str(); }
+    // Everything the runs and refusals have left in the message: the
+    // driver's texts and the forward model's refusals, in GBK.
+    const platform::GbkText& MessageText() const { return message; }
 
     float Misfit() const { return forwardModel->Misfit(weight); }
     // The sensitivity rows of the first data set times dataScale into the
@@ -203,7 +204,7 @@ public:
     // CalcRightHandSide (OccamDataScale); nV² until then.
     double dataScale = kSquaredNanovoltsPerSquaredVolt;
     std::unique_ptr<MathClass> mathClass;
-    std::ostringstream message;
+    platform::GbkText message;
 
 private:
     // The work areas of one run, freed when it returns: the augmented system
@@ -242,50 +243,52 @@ private:
     // the model it leaves set.
     float ControlStep(Workspace& work, float phi, float phiPrevious);
 
-    static std::string DataSizeError(int setCount, const int* counts);
-    std::string ModelSizeError() const;
+    static platform::Utf8Text DataSizeError(int setCount, const int* counts);
+    platform::Utf8Text ModelSizeError() const;
     // Notes a refused size or set-up (an empty reason is no refusal); always false.
-    bool Refuse(const std::string& reason) {
+    bool Refuse(const platform::Utf8Text& reason) {
         if (!reason.empty() && refusal_.empty()) {
             refusal_ = reason;
-            message << reason;
+            message += platform::ToGbk(reason);
         }
         return false;
     }
-    void Fail(const char* text) {
+    void Fail(const platform::GbkText& text) {
         succeeded = false;
-        message << text;
+        message += text;
     }
 
-    std::string refusal_;    // the first refusal (empty while there is none)
+    platform::Utf8Text refusal_;  // the first refusal (empty while there is none)
     int firstSetCount_ = 0;  // data of the first set: the rows the forward model fills
 };
 
 template <class F>
-std::string Inversion1D<F>::DataSizeError(int setCount, const int* counts) {
-    if (setCount < 1) return "The Occam inversion needs at least one data set.";
-    if (counts[0] < 1) return "The Occam inversion needs at least one pulse in its first data set.";
+platform::Utf8Text Inversion1D<F>::DataSizeError(int setCount, const int* counts) {
+    if (setCount < 1) return platform::Utf8Text("The Occam inversion needs at least one data set.");
+    if (counts[0] < 1) return platform::Utf8Text("The Occam inversion needs at least one pulse in its first data set.");
     long total = 0;
     for (int s = 0; s < setCount; ++s) {
-        if (counts[s] < 0) return "A data set of the Occam inversion cannot hold a negative number of data.";
+        if (counts[s] < 0)
+            return platform::Utf8Text("A data set of the Occam inversion cannot hold a negative number of data.");
         total += counts[s];
     }
     if (total > kMaxOccamRows) {
-        return "The Occam inversion takes at most " + std::to_string(kMaxOccamRows) + " data (it was given " +
-               std::to_string(total) + ").";
+        return platform::Utf8Text("The Occam inversion takes at most " + std::to_string(kMaxOccamRows) +
+                                  " data (it was given " + std::to_string(total) + ").");
     }
     return {};
 }
 
 template <class F>
-std::string Inversion1D<F>::ModelSizeError() const {
+platform::Utf8Text Inversion1D<F>::ModelSizeError() const {
     if (nModel < 1 || nModel > kMaxOccamModel) {
-        return "The Occam inversion takes between 1 and " + std::to_string(kMaxOccamModel) +
-               " model layers (it was given " + std::to_string(nModel) + ").";
+        return platform::Utf8Text("The Occam inversion takes between 1 and " + std::to_string(kMaxOccamModel) +
+                                  " model layers (it was given " + std::to_string(nModel) + ").");
     }
     if (nData + nModel > kMaxOccamRows) {
-        return "The Occam inversion takes at most " + std::to_string(kMaxOccamRows) +
-               " data and model layers together (it was given " + std::to_string(nData + nModel) + ").";
+        return platform::Utf8Text("The Occam inversion takes at most " + std::to_string(kMaxOccamRows) +
+                                  " data and model layers together (it was given " + std::to_string(nData + nModel) +
+                                  ").");
     }
     return {};
 }
@@ -369,7 +372,7 @@ void Inversion1D<F>::Occam(int type) {
         ++iteration;
     }
     succeeded = true;
-    message << occam_texts::kIterationLimit;
+    message += occam_texts::kIterationLimit;
 }
 
 template <class F>

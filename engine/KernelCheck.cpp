@@ -43,13 +43,13 @@ bool TZELT::CheckAitkenAccuracy(int n, double* out, int p) {
     (void)n;
     (void)out;
     if (p < 0 || p >= nQ) {
-        errorText = "The pulse index of the accuracy check must be between 0 and " + std::to_string(nQ - 1) +
-                    " (it is " + std::to_string(p) + ").";
+        errorText = platform::Utf8Text("The pulse index of the accuracy check must be between 0 and " +
+                                       std::to_string(nQ - 1) + " (it is " + std::to_string(p) + ").");
         return false;
     }
     if (nZ < 1 || nZ > kMaxCells - 2) {
-        errorText = "The accuracy check adds two depth cells to at most " + std::to_string(kMaxCells - 2) +
-                    " (there are " + std::to_string(nZ) + ").";
+        errorText = platform::Utf8Text("The accuracy check adds two depth cells to at most " +
+                                       std::to_string(kMaxCells - 2) + " (there are " + std::to_string(nZ) + ").");
         return false;
     }
     errorText = ModelError();
@@ -63,7 +63,7 @@ bool TZELT::CheckAitkenAccuracy(int n, double* out, int p) {
     cells.insert(cells.end(), dz.begin() + 1, dz.begin() + nZ);
     cells.push_back(dz[nZ - 1]);
     if (!SetCellThickness(static_cast<int>(cells.size()), cells.data())) {
-        errorText = "The refined depth cells could not be set.";
+        errorText = platform::Utf8Text("The refined depth cells could not be set.");
         return false;
     }
     // The kernel of the old cells no longer matches the new ones.

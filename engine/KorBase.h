@@ -5,6 +5,7 @@
 // lie in it independently of them. The record is plain data, copied byte for
 // byte into every engine object, which then owns its copy.
 #include "engine/Constants.h"
+#include "platform/core/EncodedText.h"
 
 #include <string>
 
@@ -32,7 +33,7 @@ struct KorBase {
     // caller to show: a layer count outside 1..127, a resistivity that is not a
     // positive finite number or whose conductivity is not finite (below about
     // 5.6e-309 ohm·m), or a negative or non-finite thickness above the bottom layer.
-    std::string ResistivityError() const;
+    platform::Utf8Text ResistivityError() const;
 };
 
 }  // namespace zelt

@@ -6,6 +6,7 @@
 // up by its decorated export name, and both are released when the binding
 // goes. A failure shows one of two fixed messages through the host hook and
 // leaves nothing loaded.
+#include "platform/core/EncodedText.h"
 #include "platform/core/LibraryLoader.h"
 
 #include <string>
@@ -19,8 +20,9 @@ namespace zelt {
 using SolverEntry = void (*)(double* A, double* X, double* Y, int* nData, int* nUnknowns, double* labels, double* gama,
                              int* status);
 
-inline constexpr char kLibraryLoadError[] = "Inversion.DLL load Error!";
-inline constexpr char kRoutineMissingError[] = "Can not find process:\n\tFilter_and_Compress\n in DLL";
+// The binding's two messages, shown through the host hook.
+inline const platform::Utf8Text kLibraryLoadError{"Inversion.DLL load Error!"};
+inline const platform::Utf8Text kRoutineMissingError{"Can not find process:\n\tFilter_and_Compress\n in DLL"};
 
 // Decorated routine of a method of the free-space inversion: 0 NNLS,
 // 1 first-difference, 2 minimum-length, 3 second-difference regularisation,

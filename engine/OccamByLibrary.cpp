@@ -115,19 +115,19 @@ void WriteResults(const TZELTOccam& model, const std::vector<double>& p) {
 
 }  // namespace
 
-std::string TZELTOccam::LibraryOccamInputError(int n, const double* moments, const double* observed) const {
+platform::Utf8Text TZELTOccam::LibraryOccamInputError(int n, const double* moments, const double* observed) const {
     if (n < 1 || n > kMaxPulses)
-        return "The Occam inversion takes between 1 and " + std::to_string(kMaxPulses) + " pulses (it was given " +
-               std::to_string(n) + ").";
+        return platform::Utf8Text("The Occam inversion takes between 1 and " + std::to_string(kMaxPulses) +
+                                  " pulses (it was given " + std::to_string(n) + ").");
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(moments[i]) || !std::isfinite(observed[i]))
-            return "The pulse moments and observed amplitudes must be finite numbers.";
+            return platform::Utf8Text("The pulse moments and observed amplitudes must be finite numbers.");
         if (!(tau[i] > 0.0) || !std::isfinite(tau[i]))
-            return "Pulse " + std::to_string(i + 1) + " has no positive pulse length.";
+            return platform::Utf8Text("Pulse " + std::to_string(i + 1) + " has no positive pulse length.");
     }
     if (nZ < 1 || nZ > kMaxCells || nWater != nZ)
-        return "The Occam model needs its water layers as the depth cells (between 1 and " + std::to_string(kMaxCells) +
-               ").";
+        return platform::Utf8Text("The Occam model needs its water layers as the depth cells (between 1 and " +
+                                  std::to_string(kMaxCells) + ").");
     return ModelError();
 }
 

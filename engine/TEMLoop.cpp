@@ -54,10 +54,10 @@ void TEMLoop::ClearTables() {
     cfBroken_ = false;
 }
 
-std::string TEMLoop::FieldModelError() const {
-    std::string error = ResistivityError();
+platform::Utf8Text TEMLoop::FieldModelError() const {
+    platform::Utf8Text error = ResistivityError();
     if (error.empty() && (!(radius > 0.0) || !std::isfinite(radius)))
-        error = "The loop radius must be a positive number.";
+        error = platform::Utf8Text("The loop radius must be a positive number.");
     return error;
 }
 

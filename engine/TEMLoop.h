@@ -49,7 +49,7 @@ public:
     // Empty when fields can be computed, else the reason for the caller to show:
     // the resistivity layers (KorBase::ResistivityError) or a loop radius that
     // is not a positive number. Field operations on such a model give NaN.
-    std::string FieldModelError() const;
+    platform::Utf8Text FieldModelError() const;
 
     // frequencyTable from 1e-4 to 1e5 Hz: mode 0 linear, any other logarithmic.
     void InitFrequencyTable(int mode);

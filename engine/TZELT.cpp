@@ -36,8 +36,8 @@ TZELT::TZELT(double inclination_, double B0_, int nQ_, const double* pulseCurren
     B0 = B0_;
     omegaL = kGyromagnetic * B0;
     if (nQ_ < 0 || nQ_ > kMaxPulses) {
-        setupError_ = "The number of pulses must be between 0 and " + std::to_string(kMaxPulses) + " (it is " +
-                      std::to_string(nQ_) + ").";
+        setupError_ = platform::Utf8Text("The number of pulses must be between 0 and " + std::to_string(kMaxPulses) +
+                                         " (it is " + std::to_string(nQ_) + ").");
     } else {
         nQ = nQ_;
         std::copy(pulseCurrent_, pulseCurrent_ + nQ, pulseCurrent);
@@ -74,12 +74,13 @@ void TZELT::ClearForwardTables() {
     }
 }
 
-std::string TZELT::ModelError() const {
+platform::Utf8Text TZELT::ModelError() const {
     if (!setupError_.empty()) return setupError_;
-    std::string error = FieldModelError();
+    platform::Utf8Text error = FieldModelError();
     if (!error.empty()) return error;
     for (double w : dr) {
-        if (!(w > 0.0) || !std::isfinite(w)) return "The loop radius is too small for the radial cells.";
+        if (!(w > 0.0) || !std::isfinite(w))
+            return platform::Utf8Text("The loop radius is too small for the radial cells.");
     }
     return {};
 }
@@ -145,52 +146,56 @@ void TZELT::RestoreCells(const CellState& state) {
     dirty = state.dirty;
 }
 
-std::string TZELT::FieldError() const {
+platform::Utf8Text TZELT::FieldError() const {
     double rMid[kRadialCells], zMid[kMaxCells];
     CellMidPoints(dr.data(), nR, rMid);
     CellMidPoints(dz.data(), nZ, zMid);
     for (int i = 0; i < nR; ++i) {
         for (int j = 0; j < nZ; ++j) {
             if (!IsFinite(Hz[i][j]) || !IsFinite(Hr[i][j])) {
-                return "The loop field is not a finite number at a radius of " + platform::StreamNumber(rMid[i]) +
-                       " m and a depth of " + platform::StreamNumber(zMid[j]) + " m: the model cannot be computed.";
+                return platform::Utf8Text("The loop field is not a finite number at a radius of " +
+                                          platform::StreamNumber(rMid[i]) + " m and a depth of " +
+                                          platform::StreamNumber(zMid[j]) + " m: the model cannot be computed.");
             }
         }
     }
     return {};
 }
 
-std::string TZELT::KernelError() const {
+platform::Utf8Text TZELT::KernelError() const {
     for (int q = 0; q < nQ; ++q) {
         for (int z = 0; z < nZ; ++z) {
             if (!IsFinite(K[q][z])) {
-                return "The kernel of pulse " + std::to_string(q + 1) +
-                       " is not a finite number: check the pulses and the earth's field.";
+                return platform::Utf8Text("The kernel of pulse " + std::to_string(q + 1) +
+                                          " is not a finite number: check the pulses and the earth's field.");
             }
         }
     }
     return {};
 }
 
-std::string TZELT::E0Error() const {
+platform::Utf8Text TZELT::E0Error() const {
     for (int q = 0; q < nQ; ++q) {
         if (!IsFinite(E0[q])) {
-            return "E0 of pulse " + std::to_string(q + 1) + " is not a finite number: check the water contents.";
+            return platform::Utf8Text("E0 of pulse " + std::to_string(q + 1) +
+                                      " is not a finite number: check the water contents.");
         }
     }
     return {};
 }
 
-std::string TZELT::DiagnosticError() const {
-    if (!KernelMatrixFinite()) return "The kernel matrix is beyond single precision: check the field and the cells.";
+platform::Utf8Text TZELT::DiagnosticError() const {
+    if (!KernelMatrixFinite())
+        return platform::Utf8Text("The kernel matrix is beyond single precision: check the field and the cells.");
     const std::vector<E0TableRow> table = E0Table();
     for (int q = 0; q < nQ; ++q) {
         if (!std::isfinite(table[q].moment)) {
-            return "The pulse moment of pulse " + std::to_string(q + 1) + " is not a finite number.";
+            return platform::Utf8Text("The pulse moment of pulse " + std::to_string(q + 1) +
+                                      " is not a finite number.");
         }
         if (!std::isfinite(table[q].amplitude)) {
-            return "E0 of pulse " + std::to_string(q + 1) +
-                   " is beyond single precision: check the field and the water contents.";
+            return platform::Utf8Text("E0 of pulse " + std::to_string(q + 1) +
+                                      " is beyond single precision: check the field and the water contents.");
         }
     }
     return {};
@@ -265,22 +270,23 @@ bool TZELT::WaterLayersToCells() {
     if (!dirty) return true;
     errorText.clear();
     if (nWater < 0 || nWater > kMaxWaterLayers) {
-        errorText = "The forward model takes at most " + std::to_string(kMaxWaterLayers) + " water layers (" +
-                    std::to_string(kMaxCells) + " depth cells); the model has " + std::to_string(nWater) + ".";
+        errorText = platform::Utf8Text("The forward model takes at most " + std::to_string(kMaxWaterLayers) +
+                                       " water layers (" + std::to_string(kMaxCells) + " depth cells); the model has " +
+                                       std::to_string(nWater) + ".");
         return false;
     }
     double bottom = 0.0;
     for (int i = 0; i < nWater; ++i) {
         const std::string layer = "Water layer " + std::to_string(i + 1);
         if (!std::isfinite(ztop[i]) || !std::isfinite(thick[i])) {
-            errorText = layer + " needs a finite top and thickness.";
+            errorText = platform::Utf8Text(layer + " needs a finite top and thickness.");
         } else if (thick[i] < 0.0) {
-            errorText = layer + " has a negative thickness.";
+            errorText = platform::Utf8Text(layer + " has a negative thickness.");
         } else if (ztop[i] < bottom) {
-            errorText = i == 0 ? layer + " starts above the ground."
-                               : layer +
-                                     " starts above the bottom of the layer before it (layers must be "
-                                     "sorted from the top and must not overlap).";
+            errorText = platform::Utf8Text(i == 0 ? layer + " starts above the ground."
+                                                  : layer +
+                                                        " starts above the bottom of the layer before it (layers "
+                                                        "must be sorted from the top and must not overlap).");
         }
         if (!errorText.empty()) return false;
         bottom = ztop[i] + thick[i];
@@ -306,7 +312,7 @@ bool TZELT::WaterLayersToCells() {
     float depth = 0.0f;
     for (double cell : cells) depth = static_cast<float>(depth + cell);
     if (!std::isfinite(depth)) {
-        errorText = "The water layers reach deeper than single precision can hold.";
+        errorText = platform::Utf8Text("The water layers reach deeper than single precision can hold.");
         return false;
     }
     std::copy(contents.begin(), contents.end(), water);
@@ -429,11 +435,7 @@ void TZELT::WriteKernelMatrix(const std::vector<float>& realPart) const {
     if (!KernelMatrixFinite()) return;
     DiagnosticFile out("Re[A].TXT");
     if (!out.IsOpen()) return;
-    for (int q = 0; q < nQ; ++q) {
-        for (int z = 0; z < nZ; ++z)
-            out.Printf("%.3E ", static_cast<double>(realPart[static_cast<size_t>(q) * nZ + z]));
-        out.Printf("\n");
-    }
+    WriteMatrixRows(out, realPart, nQ, nZ);
     out.Printf(" iQ     jZ    Re[A]     Im[A]     ||A||\n");
     for (int q = 0; q < nQ; ++q) {
         for (int z = 0; z < nZ; ++z) {
@@ -474,7 +476,8 @@ std::vector<E0TableRow> TZELT::E0Table() const {
                 S = static_cast<float>(S + water[j] * cross * c2 * dz[k] * dz[j] * water[k]);
             }
         }
-        rows[q] = {pulseCurrent[q] * tau[q] * 1000.0, std::sqrt(static_cast<float>(S * 1e18))};
+        rows[q] = {pulseCurrent[q] * tau[q] * 1000.0,
+                   std::sqrt(static_cast<float>(S * kSquaredNanovoltsPerSquaredVolt))};
     }
     return rows;
 }

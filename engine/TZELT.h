@@ -76,9 +76,9 @@ public:
     // Empty when the model can be computed, else the reason to show: the
     // resistivity layers, the loop radius (too small for the radial cells) or
     // the pulse count. Water layers are checked when they become cells.
-    std::string ModelError() const;
+    platform::Utf8Text ModelError() const;
     // The reason the last refused operation gave (empty after a success).
-    const std::string& ErrorText() const { return errorText; }
+    const platform::Utf8Text& ErrorText() const { return errorText; }
 
     // WaterLayersToCells, CalcKernel, CalcE0. False (with ErrorText) when the
     // model is refused, or when the field, the kernel or E0 is not a finite
@@ -213,13 +213,13 @@ public:
     Complex Hz[kMaxCells][kMaxCells];  // vertical field at 1 A
 
 protected:
-    std::string errorText;
+    platform::Utf8Text errorText;
 
 private:
     enum class LibraryOutcome { Solved, Refused, BindingFailed, SolveFailed, FileFailed };
     LibraryOutcome SolveFreeSpace(int count, double* data, int method, double alpha);
     // Refusal of the free-space inversion's input (empty when it can run).
-    std::string FreeSpaceInputError(int count, const double* data) const;
+    platform::Utf8Text FreeSpaceInputError(int count, const double* data) const;
     // Every resistivity layer at 1e8 ohm·m; a stale kernel rebuilt for free
     // space on the default cells, one water layer per cell. False (ErrorText,
     // the model and cells as they were) when it cannot be computed.
@@ -241,12 +241,12 @@ private:
     void RestoreCells(const CellState& state);
     // Empty when the field (on the radial and depth grid) is finite,
     // respectively every kernel entry or every E0; else the reason to show.
-    std::string FieldError() const;
-    std::string KernelError() const;
-    std::string E0Error() const;
+    platform::Utf8Text FieldError() const;
+    platform::Utf8Text KernelError() const;
+    platform::Utf8Text E0Error() const;
     // Empty when every value of "Re[A].TXT" and "EoFromC.txt" is finite; else
     // the reason to show.
-    std::string DiagnosticError() const;
+    platform::Utf8Text DiagnosticError() const;
     // Entry (q, z) of the kernel matrix A = Re K·Δz·ωL·kMagnetisation·B0 of
     // "Re[A].TXT" in single precision, and its imaginary counterpart.
     float KernelMatrixReal(int q, int z) const;
@@ -259,7 +259,7 @@ private:
     // KernelMatrixFinite does not hold.
     void WriteKernelMatrix(const std::vector<float>& realPart) const;
 
-    std::string setupError_;  // a pulse count the tables cannot hold
+    platform::Utf8Text setupError_;  // a pulse count the tables cannot hold
 };
 
 }  // namespace zelt

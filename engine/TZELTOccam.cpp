@@ -84,12 +84,12 @@ void TZELTOccam::CalcRightHandSide(float* rhs, const float* weights) {
 bool TZELTOccam::SetObservedData(const int* counts, const float* moments, const float* observed) {
     const int n = counts[0];
     if (n < 0 || n > kMaxPulses) {
-        errorText = "The Occam inversion takes at most " + std::to_string(kMaxPulses) + " pulses (it was given " +
-                    std::to_string(n) + ").";
+        errorText = platform::Utf8Text("The Occam inversion takes at most " + std::to_string(kMaxPulses) +
+                                       " pulses (it was given " + std::to_string(n) + ").");
         return false;
     }
     if (!AllFinite(moments, n) || !AllFinite(observed, n)) {
-        errorText = "The pulse moments and observed amplitudes must be finite numbers.";
+        errorText = platform::Utf8Text("The pulse moments and observed amplitudes must be finite numbers.");
         return false;
     }
     errorText.clear();
@@ -109,21 +109,21 @@ bool TZELTOccam::SetObservedData(const int* counts, const float* moments, const 
 bool TZELTOccam::SetWaterLayers(int n, const float* values) {
     if (n == 0) return true;
     if (n < 0 || n > kMaxCells) {
-        errorText = "The Occam model takes between 1 and " + std::to_string(kMaxCells) + " layers (it was given " +
-                    std::to_string(n) + ").";
+        errorText = platform::Utf8Text("The Occam model takes between 1 and " + std::to_string(kMaxCells) +
+                                       " layers (it was given " + std::to_string(n) + ").");
         return false;
     }
     std::vector<double> thickness(values + n, values + 2 * n);
     for (double t : thickness) {
         if (!(t >= 0.0) || !std::isfinite(t)) {
-            errorText = "Every layer of the Occam model needs a finite thickness of at least 0 m.";
+            errorText = platform::Utf8Text("Every layer of the Occam model needs a finite thickness of at least 0 m.");
             return false;
         }
     }
     // A kernel computed for other cells no longer matches the new ones.
     const bool sameCells = nZ == n && std::equal(thickness.begin(), thickness.end(), dz.begin());
     if (!SetCellThickness(n, thickness.data())) {
-        errorText = "The depth cells of the Occam model could not be set.";
+        errorText = platform::Utf8Text("The depth cells of the Occam model could not be set.");
         return false;
     }
     errorText.clear();
@@ -140,7 +140,7 @@ bool TZELTOccam::SetWaterLayers(int n, const float* values) {
 bool TZELTOccam::SetSurvey(SurveyRecord record) {
     const double length = record.pulseLength;
     if (!(length > 0.0) || !std::isfinite(length) || !std::isfinite(record.B0) || !std::isfinite(record.inclination)) {
-        errorText = "The survey needs a positive pulse length and a finite field and inclination.";
+        errorText = platform::Utf8Text("The survey needs a positive pulse length and a finite field and inclination.");
         return false;
     }
     // Taken back when the new loop cannot be computed.
@@ -176,8 +176,8 @@ bool TZELTOccam::SetSurvey(SurveyRecord record) {
 
 bool TZELTOccam::SetResistivityLayers(int n, const float* rho_, const float* h_) {
     if (n < 1 || n > kMaxResistivityLayers) {
-        errorText = "The earth model takes between 1 and " + std::to_string(kMaxResistivityLayers) +
-                    " resistivity layers (it was given " + std::to_string(n) + ").";
+        errorText = platform::Utf8Text("The earth model takes between 1 and " + std::to_string(kMaxResistivityLayers) +
+                                       " resistivity layers (it was given " + std::to_string(n) + ").");
         return false;
     }
     KorBase layers = *this;

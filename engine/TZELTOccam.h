@@ -116,7 +116,7 @@ private:
     // observations as they were) when the kernel cannot be computed.
     bool PrepareLibraryRun(int n, const double* moments, const double* observed);
     // Refusal of OccamByLibrary's input (empty when it can run).
-    std::string LibraryOccamInputError(int n, const double* moments, const double* observed) const;
+    platform::Utf8Text LibraryOccamInputError(int n, const double* moments, const double* observed) const;
     void ClearOccamTables();
     // Whether pulse i already has this moment (A·s) to rounding, so that a
     // kernel computed for it still holds.

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SoundingSetup setup = before;
     zelt_test::ShellRecorder shell;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    const bool accepted = ReadModelFile(in, setup, "fuzz.mod");
+    const bool accepted = ReadModelFile(in, setup, platform::GbkText("fuzz.mod"));
     if (!accepted) {
         Require(zelt_test::SetupDifference(setup, before) == nullptr, "a refused model file changes nothing");
         const std::string heading = "Can not read model data from \"fuzz.mod\"!\n";

@@ -74,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(shell.boxes.size() <= 1 && shell.messages.empty(), "a refused station file says so at most once");
         if (shell.boxes.empty()) return 0;
         const std::string& said = shell.boxes.front().text;
-        if (said == texts::kOpenFailed) {
+        if (said == texts::kOpenFailed.Bytes()) {
             Require(SameStation(station, before), "a file of another kind changes nothing");
         } else {
-            Require(said == texts::kStationFormatError, "a refused station record says it breaks the format");
+            Require(said == texts::kStationFormatError.Bytes(), "a refused station record says it breaks the format");
             Require(station.DataList.count == kFailedListCount || station.ExtraList.count == kFailedListCount ||
                         station.LayerList.count == kFailedListCount,
                     "a format error marks the list it failed in");

@@ -67,7 +67,7 @@ inline void RequireModelFileReadsBack(const zelt::SoundingSetup& setup) {
     const std::string first = written(setup);
     zelt::SoundingSetup again;
     std::istringstream back(first);
-    Require(zelt::ReadModelFile(back, again, "written.mod"), "a written model file reads back");
+    Require(zelt::ReadModelFile(back, again, platform::GbkText("written.mod")), "a written model file reads back");
     Require(again.PulseCount == setup.PulseCount && again.Model.nRes == setup.Model.nRes &&
                 again.Model.nWater == setup.Model.nWater,
             "a written model file reads back with its counts");

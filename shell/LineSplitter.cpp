@@ -27,6 +27,16 @@ std::size_t SeparatorLength(const std::string& s, std::size_t pos) {
     }
 }
 
+// The conversion of a GBK field, its error message made UTF-8.
+template <class Convert>
+auto ConvertField(const std::string& field, Convert convert) {
+    try {
+        return convert(field);
+    } catch (const platform::EConvertError& e) {
+        throw platform::EConvertError(platform::ToUtf8(platform::GbkText(e.what())).Bytes());
+    }
+}
+
 }  // namespace
 
 bool ReadTextLine(std::istream& in, std::string& line) {
@@ -62,6 +72,10 @@ std::vector<std::string> SplitFields(const std::string& line) {
     SplitFields(line, fields);
     return fields;
 }
+
+double FieldToFloat(const std::string& field) { return ConvertField(field, platform::StrToFloat); }
+
+float FieldToSingle(const std::string& field) { return ConvertField(field, platform::StrToSingle); }
 
 void WriteNumberLine(std::ostream& out, std::initializer_list<double> values, const char* separator) {
     const char* between = "";

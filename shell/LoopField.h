@@ -3,17 +3,17 @@
 // dialog asks for it: a seam between the dialog and the engine's loop-field
 // object, so that the dialog can be tested with a field of known form.
 #include "engine/KorBase.h"
+#include "platform/core/EncodedText.h"
 
 #include <complex>
 #include <functional>
 #include <memory>
-#include <string>
 
 class LoopFieldSource {
 public:
     virtual ~LoopFieldSource() = default;
     // Empty when the fields can be computed, else the reason to show.
-    virtual std::string ModelError() const { return std::string(); }
+    virtual platform::Utf8Text ModelError() const { return {}; }
     // Frequency f in Hz, radius r and depth z in m; the field in A/m.
     virtual std::complex<double> CalcHr(double f, double r, double z) = 0;
     virtual std::complex<double> CalcHz(double f, double r, double z) = 0;
@@ -28,7 +28,7 @@ template <class Loop>
 class LoopFieldOf : public LoopFieldSource {
 public:
     LoopFieldOf(double radius, const zelt::KorBase& model, double current) : loop_(radius, model, current) {}
-    std::string ModelError() const override { return loop_.FieldModelError(); }
+    platform::Utf8Text ModelError() const override { return loop_.FieldModelError(); }
     std::complex<double> CalcHr(double f, double r, double z) override { return loop_.CalcHr(f, r, z); }
     std::complex<double> CalcHz(double f, double r, double z) override { return loop_.CalcHz(f, r, z); }
     std::complex<double> CalcHzHalfSpace(double f, double r, double z) override {

@@ -18,7 +18,7 @@ namespace {
 
 // A model file that cannot be read, with the reason to show.
 struct BadModelFile {
-    std::string reason;
+    platform::GbkText reason;
 };
 
 // The model file as a stream of white-space-separated numbers.
@@ -28,27 +28,39 @@ public:
     double Real() { return platform::StrToFloat(Next()); }
     // A count, refused (with `error`'s sentence) outside the program's range
     // before any value it counts is read.
-    int Count(std::string (*error)(int)) {
+    int Count(platform::Utf8Text (*error)(int)) {
         const int n = platform::StrToInt(Next());
-        std::string reason = error(n);
-        if (!reason.empty()) throw BadModelFile{std::move(reason)};
+        const platform::Utf8Text reason = error(n);
+        if (!reason.empty()) throw BadModelFile{platform::ToGbk(reason)};
         return n;
     }
 
 private:
     std::string Next() {
         std::string token;
-        if (!(in_ >> token)) throw BadModelFile{"The file ends before its last value."};
+        if (!(in_ >> token)) throw BadModelFile{platform::GbkText("The file ends before its last value.")};
         return token;
     }
     std::istream& in_;
 };
 
-void CannotReadModelFile(const std::string& fileName, const std::string& reason) {
-    Shell().ShowMessage("Can not read model data from \"" + fileName + "\"!\n" + reason);
+void CannotReadModelFile(const platform::GbkText& fileName, const platform::GbkText& reason) {
+    Shell().ShowMessage(platform::GbkText("Can not read model data from \"") + fileName + platform::GbkText("\"!\n") +
+                        reason);
 }
 
 void RejectSounding() { Shell().MessageBox(texts::kOpenFailed, texts::kHintCaption, MessageIcon::Error); }
+
+// The set-up a sounding file gives replaces the set-up when it keeps to the
+// set-up's limits; otherwise the mismatch is shown and nothing changes.
+bool TakeSounding(SoundingSetup& setup, SoundingSetup&& next) {
+    if (!SetupLimitError(next).empty()) {
+        RejectSounding();
+        return false;
+    }
+    setup = std::move(next);
+    return true;
+}
 
 // Reads the first two lines and tests the second for the surface NMR marker;
 // shows the mismatch message when it is missing.
@@ -86,19 +98,20 @@ SoundingSetup ParseModelFile(std::istream& in, const SoundingSetup& setup) {
         model.ztop[i] = numbers.Real();
         model.thick[i] = numbers.Real();
     }
-    std::string reason = SetupLimitError(next);
-    if (!reason.empty()) throw BadModelFile{std::move(reason)};
+    const platform::Utf8Text reason = SetupLimitError(next);
+    if (!reason.empty()) throw BadModelFile{platform::ToGbk(reason)};
     return next;
 }
 
 }  // namespace
 
-bool ReadModelFile(std::istream& in, SoundingSetup& setup, const std::string& fileName) {
+bool ReadModelFile(std::istream& in, SoundingSetup& setup, const platform::GbkText& fileName) {
     try {
         setup = ParseModelFile(in, setup);
         return true;
     } catch (const platform::EConvertError& e) {
-        CannotReadModelFile(fileName, std::string(e.what()) + ".");
+        // The conversion's message quotes the file's text, which is GBK.
+        CannotReadModelFile(fileName, platform::GbkText(std::string(e.what()) + "."));
     } catch (const BadModelFile& e) {
         CannotReadModelFile(fileName, e.reason);
     }
@@ -107,17 +120,17 @@ bool ReadModelFile(std::istream& in, SoundingSetup& setup, const std::string& fi
 
 bool ReadModelFile(const std::string& path, SoundingSetup& setup) {
     // The message names the file as the file system does (UTF-8), in GBK.
-    const std::string name = platform::Utf8ToGbk(path);
+    const platform::GbkText name = platform::ToGbk(platform::Utf8Text(path));
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        CannotReadModelFile(name, "The file cannot be opened.");
+        CannotReadModelFile(name, platform::GbkText("The file cannot be opened."));
         return false;
     }
     SoundingSetup next = setup;
     if (!ReadModelFile(in, next, name)) return false;
     in.close();
     if (in.fail()) {
-        Shell().ShowMessage("Can not close model data \"" + name + "\"!");
+        Shell().ShowMessage(platform::GbkText("Can not close model data \"") + name + platform::GbkText("\"!"));
         return false;
     }
     setup = std::move(next);
@@ -155,11 +168,11 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
         RejectSounding();
         return false;
     }
-    const double fieldNanoTesla = platform::StrToFloat(fields[1]);
-    const double angle = platform::StrToFloat(fields[2]);
-    const double pulseLengthMs = platform::StrToFloat(fields[3]);
+    const double fieldNanoTesla = FieldToFloat(fields[1]);
+    const double angle = FieldToFloat(fields[2]);
+    const double pulseLengthMs = FieldToFloat(fields[3]);
     platform::StrToIntDef(fields[4], 1);  // a count the file carries; not used
-    const double loopRadius = platform::StrToFloat(fields[5]);
+    const double loopRadius = FieldToFloat(fields[5]);
     // The pulse length is held in single precision, in ms and then in s.
     if (!(pulseLengthMs > 0) || !Fits(pulseLengthMs, kPulseLengthLimit)) {
         RejectSounding();
@@ -175,12 +188,11 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
         next.Current[i] = setup.Current[i] * setup.PulseLength[i] / tau;
         next.PulseLength[i] = tau;
     }
-    if (!(tau > 0) || !SetupLimitError(next).empty()) {
+    if (!(tau > 0)) {
         RejectSounding();
         return false;
     }
-    setup = std::move(next);
-    return true;
+    return TakeSounding(setup, std::move(next));
 }
 
 bool ReadControlFile(const std::string& path, SoundingSetup& setup) {
@@ -229,12 +241,7 @@ bool ReadSoundingFile(std::istream& in, SoundingSetup& setup) {
     model.nRes = 1;
     model.rho[0] = 1e6;
     model.h[0] = 100;
-    if (!SetupLimitError(next).empty()) {
-        RejectSounding();
-        return false;
-    }
-    setup = std::move(next);
-    return true;
+    return TakeSounding(setup, std::move(next));
 }
 
 bool ReadSoundingFile(const std::string& path, SoundingSetup& setup) {

@@ -13,6 +13,7 @@
 // Every reader parses the whole file first and changes the set-up only when it
 // was read completely and keeps to the set-up's limits (SoundingLimits.h); a
 // rejected file leaves the set-up as it was.
+#include "platform/core/EncodedText.h"
 #include "shell/SoundingSetup.h"
 
 #include <iosfwd>
@@ -22,10 +23,10 @@ namespace zelt {
 
 // Reads a model file. A value that is missing or no number, a count outside
 // the program's range, or a value beyond its limit shows "Can not read model
-// data from "<fileName>"!" (fileName in GBK) and the reason on a second line
-// (ShowMessage); the set-up stays and the program goes on. True when the
-// set-up was replaced. E0 becomes zero.
-bool ReadModelFile(std::istream& in, SoundingSetup& setup, const std::string& fileName);
+// data from "<fileName>"!" and the reason on a second line (ShowMessage); the
+// set-up stays and the program goes on. True when the set-up was replaced. E0
+// becomes zero.
+bool ReadModelFile(std::istream& in, SoundingSetup& setup, const platform::GbkText& fileName);
 // The same from the file `path` (a file system name, UTF-8), named so in the
 // message; a file that cannot be opened gives the message too, and one that
 // fails to close after its reading "Can not close model data "<path>"!";

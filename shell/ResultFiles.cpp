@@ -2,10 +2,12 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/Gbk.h"
 #include "shell/LineSplitter.h"
 #include "shell/ShellHost.h"
 #include "shell/ShellTexts.h"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -26,6 +28,12 @@ void WriteStationHead(std::ostream& out, const char* purpose, const char* const 
 
 constexpr char kEndOfStation[] = "END OF VES FILE\n";
 
+// The chosen name, with `extension` appended when the whole name, folders
+// included, holds no dot.
+std::string WithDefaultExtension(const std::string& chosenName, const char* extension) {
+    return chosenName.find('.') == std::string::npos ? chosenName + extension : chosenName;
+}
+
 // Writes one file through `write`; false when it cannot be created or written.
 template <typename Write>
 bool WriteFile(const std::string& name, Write write) {
@@ -34,6 +42,20 @@ bool WriteFile(const std::string& name, Write write) {
     write(out);
     out.close();
     return !out.fail();
+}
+
+// WriteFile, and "Can not save data!" when the file cannot be created or
+// written or the writing fails; false then.
+template <typename Write>
+bool SaveFile(const std::string& name, Write write) {
+    bool written = false;
+    try {
+        written = WriteFile(name, write);
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (!written) Shell().ShowMessage(texts::kCannotSave);
+    return written;
 }
 
 }  // namespace
@@ -47,19 +69,10 @@ void WriteResultTable(std::ostream& out, const SoundingSetup& setup) {
             " ");
 }
 
-std::string ResultTableName(const std::string& chosenName) {
-    return chosenName.find('.') == std::string::npos ? chosenName + ".NMR" : chosenName;
-}
+std::string ResultTableName(const std::string& chosenName) { return WithDefaultExtension(chosenName, ".NMR"); }
 
 bool SaveResultTable(const std::string& chosenName, const SoundingSetup& setup) {
-    bool written = false;
-    try {
-        written = WriteFile(ResultTableName(chosenName), [&](std::ostream& out) { WriteResultTable(out, setup); });
-    } catch (const std::exception&) {
-        written = false;
-    }
-    if (!written) Shell().ShowMessage(texts::kCannotSave);
-    return written;
+    return SaveFile(ResultTableName(chosenName), [&](std::ostream& out) { WriteResultTable(out, setup); });
 }
 
 void WriteResistivityStation(std::ostream& out, const SoundingSetup& setup) {
@@ -120,7 +133,7 @@ std::optional<std::vector<std::vector<double>>> ReadGridMatrix(std::istream& in)
     for (const std::vector<std::string>& fields : rowFields) {
         std::vector<double>& row = rows.emplace_back();
         row.reserve(fields.size());
-        for (const std::string& field : fields) row.push_back(platform::StrToSingle(field));
+        for (const std::string& field : fields) row.push_back(FieldToSingle(field));
     }
     return rows;
 }
@@ -141,6 +154,34 @@ bool ConvertMatrixToGrid(const std::string& inputName) {
     }
     if (!rows) return false;
     return WriteFile(platform::ChangeFileExt(inputName, ".xyz"), [&](std::ostream& out) { WriteGrid(out, *rows); });
+}
+
+void WriteLoopFieldTable(std::ostream& out, const LoopFieldTable& table, const KorBase& model) {
+    using platform::StreamNumber;
+    out << (table.vertical ? "  vertical component (Hz) of magnetic field of loop source"
+                           : "  Radial component (Hr) of magnetic field of loop source")
+        << '\n';
+    out << "LoopSize=" << StreamNumber(table.loopRadius) << "m   Current=" << StreamNumber(table.loopCurrent)
+        << "A    Frequency=" << StreamNumber(table.frequency) << "Hz\n";
+    out << "r0=" << platform::ToGbk(table.r0).Bytes() << "m  "
+        << "z0=" << platform::ToGbk(table.z0).Bytes() << "m\n";
+    const int layers = std::clamp(model.nRes, 0, kMaxLayers);
+    for (int i = 0; i < layers; ++i) {
+        out << "Res[" << i << "]=" << StreamNumber(model.rho[i]) << "Ohm.m   H[" << i
+            << "]=" << StreamNumber(model.h[i]) << "m\n";
+    }
+    out << (table.alongZ ? "  Z          Re           Im" : "  R          Re           Im") << '\n';
+    const std::size_t rows = table.position.size();
+    if (table.re.size() != rows || table.im.size() != rows) return;
+    for (std::size_t i = 0; i < rows; ++i)
+        out << StreamNumber(table.position[i]) << ' ' << StreamNumber(table.re[i]) << ' ' << StreamNumber(table.im[i])
+            << '\n';
+}
+
+std::string LoopFieldTableName(const std::string& chosenName) { return WithDefaultExtension(chosenName, ".txt"); }
+
+bool SaveLoopFieldTable(const std::string& chosenName, const LoopFieldTable& table, const KorBase& model) {
+    return SaveFile(LoopFieldTableName(chosenName), [&](std::ostream& out) { WriteLoopFieldTable(out, table, model); });
 }
 
 }  // namespace zelt

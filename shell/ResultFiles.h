@@ -1,6 +1,8 @@
 #pragma once
 // The files written from the sounding set-up (result table and the exchange
-// files for inversion programs) and the grid converter for text matrices.
+// files for inversion programs), the grid converter for text matrices, and the
+// Hr/Hz table of the loop-field check.
+#include "platform/core/EncodedText.h"
 #include "shell/SoundingSetup.h"
 
 #include <iosfwd>
@@ -50,5 +52,32 @@ void WriteGrid(std::ostream& out, const std::vector<std::vector<double>>& rows);
 // number, or beyond single precision, raises platform::EConvertError before any
 // output is made.
 bool ConvertMatrixToGrid(const std::string& inputName);
+
+// What the loop-field check tabulates: the component, the line of the points,
+// the loop and the frequency, the start of the line as the user typed it, and
+// one row per point.
+struct LoopFieldTable {
+    bool vertical = false;                 // Hz, else Hr
+    bool alongZ = false;                   // the points lie along Z, else along R
+    double loopRadius = 0;                 // m
+    double loopCurrent = 0;                // A
+    double frequency = 0;                  // Hz
+    platform::Utf8Text r0, z0;             // m
+    std::vector<double> position, re, im;  // the rows: position (or frequency), the field's two parts
+};
+// The Hr/Hz table (.txt), numbers in the %g form, each line ending in a line
+// feed: "  Radial component (Hr) of magnetic field of loop source" (or
+// "  vertical component (Hz) of magnetic field of loop source"); "LoopSize=<radius>m
+// Current=<current>A    Frequency=<frequency>Hz"; "r0=<r0>m  z0=<z0>m" with
+// the texts as typed, in GBK; "Res[<i>]=<rho>Ohm.m   H[<i>]=<h>m" for each
+// resistivity layer of the model; "  R          Re           Im" (or with Z);
+// "<position> <re> <im>" for each row (none when the three columns differ in
+// length).
+void WriteLoopFieldTable(std::ostream& out, const LoopFieldTable& table, const KorBase& model);
+// The chosen name, with ".txt" appended when the whole name holds no dot.
+std::string LoopFieldTableName(const std::string& chosenName);
+// Writes the table under LoopFieldTableName(chosenName); a file that cannot be
+// created or written shows "Can not save data!" (ShowMessage) and gives false.
+bool SaveLoopFieldTable(const std::string& chosenName, const LoopFieldTable& table, const KorBase& model);
 
 }  // namespace zelt

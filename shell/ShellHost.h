@@ -4,9 +4,9 @@
 // plain message. The main window installs an implementation; tests install a
 // recorder; by default nothing is shown.
 //
-// Texts are GBK bytes, as the program's files and messages are; the window
-// converts them for display.
-#include <string>
+// Texts are GBK, as the program's files and messages are; the window converts
+// them for display.
+#include "platform/core/EncodedText.h"
 
 namespace zelt {
 
@@ -15,13 +15,13 @@ enum class MessageIcon { Information, Warning, Error };
 class ShellHost {
 public:
     virtual ~ShellHost() = default;
-    virtual void MessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
+    virtual void MessageBox(const platform::GbkText& text, const platform::GbkText& caption, MessageIcon icon) {
         (void)text;
         (void)caption;
         (void)icon;
     }
     // The plain message box with an OK button and the program's title.
-    virtual void ShowMessage(const std::string& text) { (void)text; }
+    virtual void ShowMessage(const platform::GbkText& text) { (void)text; }
 };
 
 // Installs the host (nullptr restores the silent default). The caller keeps ownership.

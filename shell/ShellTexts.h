@@ -1,6 +1,8 @@
 #pragma once
 // Fixed texts of the program's files and messages. The Chinese ones are GBK
-// bytes (the text in the comment), compared and written byte for byte.
+// bytes (the text in the comment), compared and written byte for byte: the
+// files' texts as the bytes a file holds, the messages as GBK texts.
+#include "platform/core/EncodedText.h"
 
 namespace zelt::texts {
 
@@ -25,17 +27,17 @@ inline constexpr char kNmrStationPurpose[] =
     "\xce\xc4\xbc\xfe\xd3\xc3\xcd\xbe:\xb5\xd8\xc3\xe6\xba\xcb\xb4\xc5\xb9\xb2\xd5\xf1"
     "1D,2D\xb7\xb4\xd1\xdd\xbc\xb0\xb3\xc9\xcd\xbc.";
 
+// Messages, shown through the shell host.
 // 打开数据文件失败!<line break>文件数据格式不一致.: a file of the wrong kind or a bad sounding.
-inline constexpr char kOpenFailed[] =
+inline const platform::GbkText kOpenFailed{
     "\xb4\xf2\xbf\xaa\xca\xfd\xbe\xdd\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc!\n"
-    "\xce\xc4\xbc\xfe\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb2\xbb\xd2\xbb\xd6\xc2.";
+    "\xce\xc4\xbc\xfe\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb2\xbb\xd2\xbb\xd6\xc2."};
 // Tessaro提示...
-inline constexpr char kHintCaption[] = "Tessaro\xcc\xe1\xca\xbe...";
+inline const platform::GbkText kHintCaption{"Tessaro\xcc\xe1\xca\xbe..."};
 // 数据格式错误.: a station record that breaks its format.
-inline constexpr char kStationFormatError[] = "\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb4\xed\xce\xf3.";
+inline const platform::GbkText kStationFormatError{"\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb4\xed\xce\xf3."};
 // Tessaro 提示... (with a blank): caption of the station reader's message.
-inline constexpr char kStationHintCaption[] = "Tessaro \xcc\xe1\xca\xbe...";
-
-inline constexpr char kCannotSave[] = "Can not save data!";
+inline const platform::GbkText kStationHintCaption{"Tessaro \xcc\xe1\xca\xbe..."};
+inline const platform::GbkText kCannotSave{"Can not save data!"};
 
 }  // namespace zelt::texts

@@ -21,10 +21,10 @@ double WrittenBack(double value) {
 
 std::string Numbered(const char* what, int index) { return std::string(what) + " " + std::to_string(index + 1); }
 
-std::string CountError(const char* what, int low, int high, int count) {
+platform::Utf8Text CountError(const char* what, int low, int high, int count) {
     if (count >= low && count <= high) return {};
-    return "The number of " + std::string(what) + " must be from " + std::to_string(low) + " to " +
-           std::to_string(high) + " (it is " + std::to_string(count) + ").";
+    return platform::Utf8Text("The number of " + std::string(what) + " must be from " + std::to_string(low) + " to " +
+                              std::to_string(high) + " (it is " + std::to_string(count) + ").");
 }
 
 }  // namespace
@@ -39,11 +39,11 @@ bool AngleFits(double inclination) { return Fits(ToDegrees(inclination), kAngleL
 
 float PulseLengthFromControlFile(double ms) { return static_cast<float>(static_cast<float>(ms) * 0.001); }
 
-std::string PulseError(const std::string& pulse, double current, double length) {
-    if (!(length > 0)) return "The length of " + pulse + " must be larger than 0 ms.";
+platform::Utf8Text PulseError(const std::string& pulse, double current, double length) {
+    if (!(length > 0)) return platform::Utf8Text("The length of " + pulse + " must be larger than 0 ms.");
     if (!Fits(length * 1000, kPulseLengthLimit)) return LimitText("The length of " + pulse, kPulseLengthLimit);
     if (!(PulseLengthFromControlFile(WrittenBack(length * 1000)) > 0))
-        return "The length of " + pulse + " is shorter than single precision holds.";
+        return platform::Utf8Text("The length of " + pulse + " is shorter than single precision holds.");
     if (!Fits(current * length * 1000, kPulseMomentLimit) ||
         !Fits(WrittenBack(current) * WrittenBack(length) * 1000, kPulseMomentLimit))
         return LimitText("The moment of " + pulse, kPulseMomentLimit);
@@ -52,23 +52,23 @@ std::string PulseError(const std::string& pulse, double current, double length) 
 
 bool PulseFits(double current, double length) { return PulseError("the pulse", current, length).empty(); }
 
-std::string LimitText(const std::string& what, const ValueLimit& limit) {
+platform::Utf8Text LimitText(const std::string& what, const ValueLimit& limit) {
     std::string text = what + " must not exceed " + platform::FloatToStr(limit.max);
     if (*limit.unit) text += std::string(" ") + limit.unit;
-    return text + " in magnitude.";
+    return platform::Utf8Text(text + " in magnitude.");
 }
 
-std::string PulseCountError(int count) { return CountError("pulses", 0, kMaxPulses, count); }
+platform::Utf8Text PulseCountError(int count) { return CountError("pulses", 0, kMaxPulses, count); }
 
-std::string ResistivityLayerCountError(int count) {
+platform::Utf8Text ResistivityLayerCountError(int count) {
     return CountError("resistivity layers", 1, MaxResistivityLayers, count);
 }
 
-std::string WaterLayerCountError(int count) { return CountError("water layers", 0, MaxWaterLayers, count); }
+platform::Utf8Text WaterLayerCountError(int count) { return CountError("water layers", 0, MaxWaterLayers, count); }
 
-std::string SetupLimitError(const SoundingSetup& setup) {
+platform::Utf8Text SetupLimitError(const SoundingSetup& setup) {
     const KorBase& m = setup.Model;
-    for (const std::string& error :
+    for (const platform::Utf8Text& error :
          {PulseCountError(setup.PulseCount), ResistivityLayerCountError(m.nRes), WaterLayerCountError(m.nWater)}) {
         if (!error.empty()) return error;
     }
@@ -77,7 +77,7 @@ std::string SetupLimitError(const SoundingSetup& setup) {
     if (!FieldFits(setup.B0)) return LimitText("The earth's field", kFieldLimit);
     if (!AngleFits(setup.Inclination)) return LimitText("The angle of the field", kAngleLimit);
     for (int i = 0; i < setup.PulseCount; ++i) {
-        std::string error = PulseError(Numbered("pulse", i), setup.Current[i], setup.PulseLength[i]);
+        platform::Utf8Text error = PulseError(Numbered("pulse", i), setup.Current[i], setup.PulseLength[i]);
         if (!error.empty()) return error;
     }
     for (int i = 0; i < m.nRes; ++i) {

@@ -12,8 +12,12 @@
 // more than that rounding (a relative 5e-6 a value, 1e-5 for the product of
 // two) and more than the rounding to single precision (6e-8), so that the
 // engine's steps stay finite for every value a file gives back.
+//
+// A breach is named in an English sentence (UTF-8): the window shows it as it
+// is, the readers' GBK messages convert it.
 #include "engine/KorBase.h"
 #include "engine/TZELT.h"
+#include "platform/core/EncodedText.h"
 #include "shell/SoundingSetup.h"
 
 #include <string>
@@ -49,9 +53,10 @@ inline constexpr ValueLimit kLoopRadiusLimit{kSingleLimit, "m"};
 // sensitivities form in single precision: c² overflows from B0 = 4.578067e6 T
 // on. The limit leaves 0.7 % of c² to spare.
 inline constexpr ValueLimit kFieldLimit{4.57e15, "nT"};
-// No single-precision step takes the angle; the files write it in degrees as
-// radians × 180 × (1/π), which overflows from 1.797e308 / 180 rad, i.e. from
-// 5.7222e307 degrees on.
+// No single-precision step takes the angle. The files write it in degrees,
+// radians × (1/π) × 180 (ToDegrees), which gives back the degrees read within
+// 2 ulps, so no angle a double holds overflows on the way; the limit lies a
+// factor of three under the largest double.
 inline constexpr ValueLimit kAngleLimit{5.72e307, "degrees"};
 // A pulse length must be positive and at least what single precision holds
 // of it in ms (the control file reader) and in s, about 7e-43 ms, and at most
@@ -82,22 +87,22 @@ float PulseLengthFromControlFile(double ms);
 // its limit and no less than single precision holds; its moment in A·ms, as
 // current × length and as the model file's written current and length give
 // it, within its limit.
-std::string PulseError(const std::string& pulse, double current, double length);
+platform::Utf8Text PulseError(const std::string& pulse, double current, double length);
 bool PulseFits(double current, double length);
 
 // "<what> must not exceed <max> <unit> in magnitude."
-std::string LimitText(const std::string& what, const ValueLimit& limit);
+platform::Utf8Text LimitText(const std::string& what, const ValueLimit& limit);
 
 // Empty when the count lies in the program's range, else the sentence to show:
 // 0 to kMaxPulses pulses, 1 to MaxResistivityLayers resistivity layers, 0 to
 // MaxWaterLayers water layers.
-std::string PulseCountError(int count);
-std::string ResistivityLayerCountError(int count);
-std::string WaterLayerCountError(int count);
+platform::Utf8Text PulseCountError(int count);
+platform::Utf8Text ResistivityLayerCountError(int count);
+platform::Utf8Text WaterLayerCountError(int count);
 
 // Empty when the set-up keeps to every limit: its counts, and every value of
 // the loop, the field, the pulses, the layers and the amplitudes |E0|. Else the
 // first breach, as a sentence to show.
-std::string SetupLimitError(const SoundingSetup& setup);
+platform::Utf8Text SetupLimitError(const SoundingSetup& setup);
 
 }  // namespace zelt

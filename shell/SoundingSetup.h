@@ -17,7 +17,8 @@ namespace zelt {
 
 // kMaxPulses (100, what the forward model and the phase buffers hold) comes
 // with TZELT, kMaxLayers (128, the earth model record's tables) with KorBase,
-// kPi with the engine's constants.
+// kPi and the degree conversions (ToDegrees, FromDegrees) with the engine's
+// constants.
 constexpr int kMaxDepthCells = 100;  // size of DZ
 // The pulse length of the pulses that a station file, the new-model and the
 // pulse commands make, s.
@@ -54,11 +55,6 @@ struct SoundingSetup {
     std::array<double, kMaxDepthCells> DZ{};  // m
     KorBase Model;
 };
-
-// Radians to degrees as the program writes them: × 180 × (1/π).
-inline double ToDegrees(double radians) { return radians * 180 * (1 / kPi); }
-// Degrees to radians as the program reads them: × (1/180) × π.
-inline double FromDegrees(double degrees) { return degrees * (1.0 / 180) * kPi; }
 
 // A forward model (a TZELT or a model derived from it) of the set-up's
 // sounding: its pulses, the earth's field and its angle, the loop and the earth.

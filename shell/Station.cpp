@@ -23,7 +23,7 @@ bool NextNonEmptyLine(std::istream& in, std::string& line) {
 // precision cannot hold (beyond about 3.4e38) is refused, never kept as an
 // infinity. False then; a field that is no number raises the conversion error.
 bool ToSingle(const std::string& field, float& value) {
-    value = static_cast<float>(platform::StrToFloat(field));
+    value = static_cast<float>(FieldToFloat(field));
     return std::isfinite(value);
 }
 

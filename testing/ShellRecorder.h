@@ -1,6 +1,6 @@
 #pragma once
 // A shell host for tests and fuzz harnesses: records every message box and
-// plain message, and shows none of them.
+// plain message, their texts as GBK bytes, and shows none of them.
 #include "shell/ShellHost.h"
 
 #include <string>
@@ -21,10 +21,10 @@ public:
     ShellRecorder(const ShellRecorder&) = delete;
     ShellRecorder& operator=(const ShellRecorder&) = delete;
 
-    void MessageBox(const std::string& text, const std::string& caption, zelt::MessageIcon icon) override {
-        boxes.push_back({text, caption, icon});
+    void MessageBox(const platform::GbkText& text, const platform::GbkText& caption, zelt::MessageIcon icon) override {
+        boxes.push_back({text.Bytes(), caption.Bytes(), icon});
     }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const platform::GbkText& text) override { messages.push_back(text.Bytes()); }
 
     bool Silent() const { return boxes.empty() && messages.empty(); }
 

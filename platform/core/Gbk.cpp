@@ -77,14 +77,15 @@ bool GbkContains(const std::string& text, const std::string& needle) {
     return GbkFind(text, needle) != std::string::npos;
 }
 
-std::string GbkToUtf8(const std::string& gbk) {
+Utf8Text ToUtf8(const GbkText& gbk) {
     Converter converter("UTF-8", "GBK");
-    return converter.Run(gbk, "\xEF\xBF\xBD", [](const std::string&, std::size_t) { return std::size_t{1}; });
+    return Utf8Text(
+        converter.Run(gbk.Bytes(), "\xEF\xBF\xBD", [](const std::string&, std::size_t) { return std::size_t{1}; }));
 }
 
-std::string Utf8ToGbk(const std::string& utf8) {
+GbkText ToGbk(const Utf8Text& utf8) {
     Converter converter("GBK", "UTF-8");
-    return converter.Run(utf8, "?", Utf8SequenceLength);
+    return GbkText(converter.Run(utf8.Bytes(), "?", Utf8SequenceLength));
 }
 
 }  // namespace platform

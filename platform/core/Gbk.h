@@ -4,6 +4,8 @@
 // 0x81..0xFE followed by a trail byte 0x40..0xFE other than 0x7F; bytes are
 // taken as unsigned. Conversion to UTF-8 is for display only: files are read,
 // compared and written as GBK bytes.
+#include "platform/core/EncodedText.h"
+
 #include <cstddef>
 #include <string>
 
@@ -17,9 +19,9 @@ std::size_t GbkCharLength(const std::string& text, std::size_t pos);
 std::size_t GbkFind(const std::string& text, const std::string& needle);
 bool GbkContains(const std::string& text, const std::string& needle);
 
-// GBK bytes to UTF-8; a byte that starts no valid character becomes U+FFFD.
-std::string GbkToUtf8(const std::string& gbk);
-// UTF-8 to GBK bytes; a character GBK cannot hold becomes '?'.
-std::string Utf8ToGbk(const std::string& utf8);
+// GBK to UTF-8; a byte that starts no valid character becomes U+FFFD.
+Utf8Text ToUtf8(const GbkText& gbk);
+// UTF-8 to GBK; a character GBK cannot hold becomes '?'.
+GbkText ToGbk(const Utf8Text& utf8);
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 // The engine's only door to the window system: processing pending messages
 // during long computations and showing a message. The program installs a hook
 // that talks to Qt; tests install a recorder; by default both are no-ops.
-#include <string>
+#include "platform/core/EncodedText.h"
 
 namespace platform {
 
@@ -11,8 +11,8 @@ public:
     virtual ~HostHook() = default;
     // Let the window system handle what is pending (repaints, input).
     virtual void ProcessMessages() {}
-    // A plain message box with an OK button.
-    virtual void ShowMessage(const std::string& text) { (void)text; }
+    // A plain message box with an OK button; the engine's texts are UTF-8.
+    virtual void ShowMessage(const Utf8Text& text) { (void)text; }
 };
 
 // Installs the hook (nullptr restores the no-op default). The caller keeps ownership.

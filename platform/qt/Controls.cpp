@@ -89,7 +89,7 @@ void TUpDown::SetPosition(int position) {
     edit_->setText(QString::number(position_));
 }
 
-int TUpDown::Position() const { return StrToInt(ToStdString(edit_->text().trimmed())); }
+int TUpDown::Position() const { return TextToInt(edit_->text().trimmed()); }
 
 bool TUpDown::TextPosition(int& value) const {
     try {

@@ -51,7 +51,8 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
 
 // The application's exception box: the message (a full stop added when it ends
 // in a letter or digit) under the application's title with an error icon. The
-// program goes on afterwards.
+// program goes on afterwards. An exception's message is UTF-8 (a reader of a
+// GBK file converts the conversion error it passes on).
 void ShowException(const QString& message);
 void ShowException(const std::exception& error);
 

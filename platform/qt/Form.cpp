@@ -34,7 +34,7 @@ void Guard(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        ShowException(QString::fromStdString(e.what()));
+        ShowException(e);
     } catch (...) {
         ShowException(QString());
     }

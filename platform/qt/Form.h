@@ -3,6 +3,8 @@
 // results (a button with a modal result closes the form with it), the OnCreate,
 // OnShow and OnClose handlers, and a hook through which tests drive a modal form
 // without a real modal loop.
+#include "platform/qt/Texts.h"
+
 #include <QDialog>
 #include <QPushButton>
 
@@ -153,9 +155,5 @@ TForm* ModalForm();
 // none was set (as when the window is closed). nullptr restores the real modal loop.
 using ModalHook = std::function<void(TForm& form)>;
 void SetModalHook(ModalHook hook);
-
-// Texts between the conversions (UTF-8 std::string) and Qt.
-inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
-inline std::string ToStdString(const QString& text) { return text.toStdString(); }
 
 }  // namespace platform

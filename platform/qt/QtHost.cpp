@@ -1,6 +1,7 @@
 #include "platform/qt/QtHost.h"
 
 #include "platform/qt/Dialogs.h"
+#include "platform/qt/Texts.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +9,6 @@ namespace platform {
 
 void QtHostHook::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void QtHostHook::ShowMessage(const std::string& text) { platform::ShowMessage(QString::fromStdString(text)); }
+void QtHostHook::ShowMessage(const Utf8Text& text) { platform::ShowMessage(ToQString(text)); }
 
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace platform {
 class QtHostHook : public HostHook {
 public:
     void ProcessMessages() override;
-    void ShowMessage(const std::string& text) override;
+    void ShowMessage(const Utf8Text& text) override;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/qt/StringGrid.h"
 
 #include "platform/core/Conversions.h"
+#include "platform/qt/Texts.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -258,7 +259,7 @@ QString FitNumber(const QString& text, const std::function<bool(const QString&)>
     if (fits(text)) return text;
     double v = 0;
     try {
-        v = StrToFloat(text.toStdString());
+        v = TextToFloat(text);
     } catch (const EConvertError&) {
         return text;
     }

@@ -525,7 +525,7 @@ TEST_F(MainWindowTest, LayerTablesRefuseBadInput) {
 void DrawATurningPhase(TMainForm& window) {
     zelt::SoundingSetup& s = window.Setup;
     for (int i = 0; i < s.PulseCount; ++i) {
-        const double phase = i * 300.0 / s.PulseCount * zelt::kPi / 180;
+        const double phase = zelt::FromDegrees(i * 300.0 / s.PulseCount);
         s.ReE0[i] = 1e-7 * std::cos(phase);
         s.ImE0[i] = 1e-7 * std::sin(phase);
     }

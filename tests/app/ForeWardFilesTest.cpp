@@ -3,7 +3,6 @@
 #include "MainWindowFixture.h"
 #include "app/Parameter.h"
 #include "app/config.h"
-#include "platform/core/Gbk.h"
 #include "shell/FileFixtures.h"
 #include "shell/SetupCompare.h"
 #include "shell/SoundingLimits.h"
@@ -141,7 +140,7 @@ TEST_F(MainWindowTest, ModelFileThatCannotBeReadLeavesTheProgramAndTheSetup) {
         dialogs.fileAnswers = {In(dir_, c.name)};
         window->Open->trigger();
         QCoreApplication::processEvents();
-        const QString reason = QString::fromUtf8(platform::GbkToUtf8(c.reason).c_str());
+        const QString reason = platform::ToQString(platform::GbkText(c.reason));
         EXPECT_EQ(dialogs.Shown(),
                   QStringList{"Can not read model data from \"" + In(dir_, c.name) + "\"!\n" + reason});
         EXPECT_TRUE(window->isVisible());

@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, CalculateE0DrawsTheDefaultSounding) {
         EXPECT_EQ(w.Series2->at(i).x(), w.Series1->at(i).x());
         EXPECT_EQ(w.Series1->at(i).y(), w.Setup.AmplitudeNanoVolt(i));
         EXPECT_GT(w.Series1->at(i).y(), 0);
-        EXPECT_EQ(w.Series2->at(i).y(), phases[i] * 180 * (1 / zelt::kPi));
+        EXPECT_EQ(w.Series2->at(i).y(), zelt::ToDegrees(phases[i]));
     }
     EXPECT_DOUBLE_EQ(w.Series1->at(0).x(), 120);
     EXPECT_DOUBLE_EQ(w.Series1->at(59).x(), 7920);

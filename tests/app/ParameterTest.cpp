@@ -220,13 +220,24 @@ TEST_F(ParameterLoadTest, CancelOrAMissingFileDoesNothing) {
     }
 }
 
-// A field that is no number reaches the exception box; the table stays.
+// A field that is no number reaches the exception box, a Chinese one (GBK in
+// the file) as its characters; the table stays.
 TEST_F(ParameterLoadTest, ConversionErrorsReachTheExceptionBox) {
-    const QString path = WriteStation("s.ves", zelt_test::kResistivityPurpose, "2\r\n1 10\r\nabc 20\r\n");
-    TParameterForm form(nullptr);
-    EXPECT_EQ(RunLoad(form, path), platform::mrOk);
-    EXPECT_EQ(dialogs.Texts(Kind::Exception), QStringList{"'abc' is not a valid floating point value."});
-    EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
+    struct Case {
+        const char* field;  // GBK
+        QString shown;
+    };
+    const Case cases[] = {{"abc", "'abc' is not a valid floating point value."},
+                          {"\xce\xe5", QStringLiteral("'五' is not a valid floating point value.")}};
+    for (const Case& c : cases) {
+        dialogs.records.clear();
+        const QString path =
+            WriteStation("s.ves", zelt_test::kResistivityPurpose, std::string("2\r\n1 10\r\n") + c.field + " 20\r\n");
+        TParameterForm form(nullptr);
+        EXPECT_EQ(RunLoad(form, path), platform::mrOk);
+        EXPECT_EQ(dialogs.Texts(Kind::Exception), QStringList{c.shown});
+        EXPECT_EQ(ColumnTexts(form.StringGrid1, 1), (QStringList{"10", "20", "30"}));
+    }
 }
 
 }  // namespace

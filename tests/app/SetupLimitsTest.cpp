@@ -67,7 +67,7 @@ const Quantity& Of(Value v) {
     return quantities[static_cast<int>(v)];
 }
 
-QString SetupText(Value v) { return QString::fromStdString(zelt::LimitText(Of(v).what, Of(v).limit)); }
+QString SetupText(Value v) { return platform::ToQString(zelt::LimitText(Of(v).what, Of(v).limit)); }
 
 struct Case {
     Value value;
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, EveryEntryTakesValuesUpToTheirLimitsAndRefusesTheRest) {
          configuration,
          [](Value v, double) {
              return v == V::PulseLength
-                        ? QString::fromStdString(zelt::LimitText("The current duration", zelt::kPulseLengthLimit))
+                        ? platform::ToQString(zelt::LimitText("The current duration", zelt::kPulseLengthLimit))
                         : SetupText(v);
          }},
         {"pulse settings", {V::Current}, pulses, [](Value, double) { return QString("Invalid current Value!"); }},

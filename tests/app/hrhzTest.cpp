@@ -1,9 +1,11 @@
 #include "app/hrhz.h"
 
 #include "GridTexts.h"
+#include "app/QtShellHost.h"
 #include "engine/TEMLoop.h"
 #include "platform/core/Conversions.h"
 #include "platform/qt/TestDriver.h"
+#include "shell/FileFixtures.h"
 #include "shell/LoopField.h"
 #include "shell/SoundingSetup.h"
 #include "support/TempDirTest.h"
@@ -21,6 +23,7 @@ namespace {
 using Kind = platform::DialogRecorder::Kind;
 using zelt_test::ColumnTexts;
 using zelt_test::RowTexts;
+using zelt_test::TwoLayers;
 
 // A field whose value tells where it was asked: Hr = r + i·z, Hz = 2r − i·z,
 // the half-space Hz = f + i·r·z, the centre field = f − i·f. It counts the
@@ -57,26 +60,21 @@ struct FieldProbe {
     };
 };
 
-zelt::KorBase TwoLayers() {
-    zelt::KorBase model;
-    model.nRes = 2;
-    model.rho[0] = 100;
-    model.h[0] = 20;
-    model.rho[1] = 1e5;
-    model.h[1] = 0;
-    return model;
-}
-
+// The dialog as the main window opens it: the shell's messages shown in the
+// platform's message boxes.
 class HrHzTest : public zelt_test::TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
         SetLoopFieldFactory(probe.Factory());
+        zelt::SetShellHost(&shellHost);
     }
     void TearDown() override {
+        zelt::SetShellHost(nullptr);
         SetLoopFieldFactory(nullptr);
         TempDirTest::TearDown();
     }
+    QtShellHost shellHost;
     // The expected texts of a column: start + i·step, in the general format.
     static QStringList Series(double start, double step) {
         QStringList texts;
@@ -342,7 +340,7 @@ TEST_F(HrHzTest, ModelThatCannotBeComputedIsNamed) {
     TCalculateHrHzForm form(nullptr, 50, model, 3, 2000);
     for (platform::TButton* button : {form.BitBtn1, form.BitBtn3, form.BitBtn4}) platform::Press(button);
     ASSERT_EQ(dialogs.Shown().size(), 3);
-    EXPECT_EQ(dialogs.Shown()[0].toStdString(), zelt::TEMLoop(50, model, 3).FieldModelError());
+    EXPECT_EQ(dialogs.Shown()[0].toStdString(), zelt::TEMLoop(50, model, 3).FieldModelError().Bytes());
     EXPECT_FALSE(dialogs.Shown()[0].isEmpty());
     EXPECT_EQ(ColumnTexts(form.Grid, 0), QStringList(100, ""));
 }

@@ -37,8 +37,6 @@
 
 namespace {
 
-using zelt::kPi;
-
 // Two checks per value: against the integral, the physics, within what the
 // cells cost; and against the cell sums, tight enough to pin each constant of
 // E0's scale to 0.1 %.
@@ -95,9 +93,9 @@ TEST_F(E0ReferenceTest, FreeSpaceWaterLayerMatchesTheIndependentIntegral) {
     for (double q : kMomentsAms) currents.push_back(q / 1000 / kPulseLength);
 
     for (const Case& c : kCases) {
-        auto t = std::make_unique<zelt::TZELT>(c.inclinationDeg * kPi / 180, c.B0, kPulses, currents.data(),
+        auto t = std::make_unique<zelt::TZELT>(zelt::FromDegrees(c.inclinationDeg), c.B0, kPulses, currents.data(),
                                                lengths.data(), 50.0, model);
-        ASSERT_TRUE(t->ForwardE0()) << t->ErrorText();
+        ASSERT_TRUE(t->ForwardE0()) << t->ErrorText().Bytes();
         for (int q = 0; q < kPulses; ++q) {
             const std::complex<double> e0Nv = t->E0[q] * 1e9;
             SCOPED_TRACE(::testing::Message()

@@ -74,7 +74,7 @@ TEST_F(FreeSpaceInversionTest, EachMethodInvertsNoiseFreeSyntheticData) {
         ScopedBindingTarget target;
         zelt_test::HostRecorder host;
         std::vector<double> data(kPulses, -1.0);
-        ASSERT_EQ(t->InverseFreeSpace(c.method, c.alpha, data.data(), 0.0), 1) << c.method << t->ErrorText();
+        ASSERT_EQ(t->InverseFreeSpace(c.method, c.alpha, data.data(), 0.0), 1) << c.method << t->ErrorText().Bytes();
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(BindingCounts::Now(), (BindingCounts{1, 1, 1, 1})) << c.method;
 
@@ -228,7 +228,7 @@ TEST_F(FreeSpaceInversionTest, SearchTriesFiftyParametersAndKeepsTheBest) {
     zelt_test::HostRecorder host;
     std::vector<float> err(100, -1.0f), alphas(100, -1.0f);
     float best = -1.0f;
-    ASSERT_EQ(t->InverseOptimalAlfa(1, 1e-5, err.data(), alphas.data(), &best), 1) << t->ErrorText();
+    ASSERT_EQ(t->InverseOptimalAlfa(1, 1e-5, err.data(), alphas.data(), &best), 1) << t->ErrorText().Bytes();
     EXPECT_EQ(BindingCounts::Now(), (BindingCounts{51, 51, 51, 51}));
     EXPECT_TRUE(host.messages.empty());
 
@@ -342,7 +342,7 @@ TEST_F(FreeSpaceInversionTest, RefusedInputAndFailedSolvesReturnFailure) {
     t->K[3][7] = std::nan("");
     for (int method : {0, 1, 2, 3}) {
         EXPECT_EQ(t->InvertByLibrary(kPulses, nullptr, data.data(), method, 1e-14), 0) << method;
-        EXPECT_NE(t->ErrorText().find("status"), std::string::npos) << method;
+        EXPECT_NE(t->ErrorText().Bytes().find("status"), std::string::npos) << method;
     }
     EXPECT_EQ(data, std::vector<double>(kPulses + 1, 1e-7));
     EXPECT_EQ(std::vector<double>(t->water, t->water + t->nZ), water);
@@ -359,7 +359,7 @@ TEST_F(FreeSpaceInversionTest, FreeSpaceKernelThatIsNotFiniteIsRefusedWithTheMod
     ScopedBindingTarget target;
     std::vector<double> data(kPulses, 1e-7);
     EXPECT_EQ(t->InvertByLibrary(kPulses, nullptr, data.data(), 0, 1e-5), 0);
-    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_NE(t->ErrorText().Bytes().find("loop field"), std::string::npos) << t->ErrorText().Bytes();
     EXPECT_EQ(t->rho[0], 1e5);
     EXPECT_EQ(t->nWater, 1);
     EXPECT_EQ(t->water[0], 0.3);
@@ -370,7 +370,7 @@ TEST_F(FreeSpaceInversionTest, FreeSpaceKernelThatIsNotFiniteIsRefusedWithTheMod
     EXPECT_FALSE(Exists("A.TXT") || Exists("AT.TXT") || Exists("WC_Free.txt"));
     // The synthetic test meets the refusal when it computes E0 itself.
     EXPECT_EQ(t->InverseFreeSpace(0, 1e-5, data.data(), 0.0), 0);
-    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_NE(t->ErrorText().Bytes().find("loop field"), std::string::npos) << t->ErrorText().Bytes();
 }
 
 TEST_F(FreeSpaceInversionTest, ParameterThatNamesNoFileSkipsTheResultFile) {

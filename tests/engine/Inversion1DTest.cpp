@@ -47,7 +47,7 @@ struct ScriptedModel {
     }
     bool SetSurvey(SurveyRecord) { return true; }
     bool SetResistivityLayers(int, const float*, const float*) { return true; }
-    const std::string& ErrorText() const { return errorText; }
+    const platform::Utf8Text& ErrorText() const { return errorText; }
 
     void SetModel(const float* m) {
         for (int i = 0; i < nWater; ++i) water[i] = m[i] > 1.0f ? 1.0f : (m[i] >= 0.0f ? m[i] : 0.0f);
@@ -71,7 +71,7 @@ struct ScriptedModel {
     std::function<float(int, const std::vector<float>&)> misfitOf = [](int, const std::vector<float>&) { return 1.0f; };
     mutable int misfitCalls = 0;
     std::vector<std::vector<float>> modelsSet;
-    std::string errorText;
+    platform::Utf8Text errorText;
 };
 
 // Lines of "alfa.txt" after its header: per iteration the choice (iteration,
@@ -494,8 +494,8 @@ TEST_F(Inversion1DTest, RecoversNoiseFreeSyntheticDataWithEachConstraint) {
         auto driver = Driver(20, 0.005f);
         const float startMisfit = driver->Misfit();
         driver->Occam(type);
-        ASSERT_TRUE(driver->Succeeded()) << driver->MessageText();
-        EXPECT_EQ(driver->MessageText(), "");
+        ASSERT_TRUE(driver->Succeeded()) << driver->MessageText().Bytes();
+        EXPECT_TRUE(driver->MessageText().empty());
         EXPECT_LT(driver->Misfit(), 0.005f);
         EXPECT_LT(driver->Misfit(), startMisfit);
 
@@ -537,7 +537,7 @@ TEST_F(Inversion1DTest, UnreachableTargetEndsAtTheIterationLimit) {
     // A second run starts again from iteration 1 and adds its text once more.
     driver->SetIterations(1, 0.0f);
     driver->Occam(zelt::kSecondDifference);
-    EXPECT_EQ(driver->MessageText(), std::string(texts::kIterationLimit) + texts::kIterationLimit);
+    EXPECT_EQ(driver->MessageText(), texts::kIterationLimit + texts::kIterationLimit);
 }
 
 TEST_F(Inversion1DTest, StartModelThatFitsSucceedsAtOnce) {
@@ -545,7 +545,7 @@ TEST_F(Inversion1DTest, StartModelThatFitsSucceedsAtOnce) {
     EXPECT_LE(driver->Misfit(), 0.01f);
     driver->Occam(zelt::kIdentity);
     EXPECT_TRUE(driver->Succeeded());
-    EXPECT_EQ(driver->MessageText(), "");
+    EXPECT_TRUE(driver->MessageText().empty());
     EXPECT_EQ(driver->iteration, 1);
     EXPECT_FALSE(Exists("alfa.txt"));
     EXPECT_FALSE(Exists("ATA.txt"));
@@ -584,7 +584,7 @@ TEST_F(Inversion1DTest, SizesBeyondTheTablesAreRefused) {
         SCOPED_TRACE(c.what);
         auto driver = std::make_unique<Inversion1D<TZELTOccam>>(static_cast<int>(c.counts.size()), c.counts.data(),
                                                                 values.data(), values.data(), c.layers, values.data());
-        EXPECT_NE(driver->MessageText(), "");
+        EXPECT_FALSE(driver->MessageText().empty());
         EXPECT_FALSE(driver->SetSurvey(sounding.survey));
         driver->Occam(zelt::kSecondDifference);
         EXPECT_FALSE(driver->Succeeded());
@@ -597,7 +597,7 @@ TEST_F(Inversion1DTest, SizesBeyondTheTablesAreRefused) {
     SurveyRecord bad = sounding.survey;
     bad.pulseLength = 0.0f;
     EXPECT_FALSE(driver->SetSurvey(bad));
-    EXPECT_NE(driver->MessageText(), "");
+    EXPECT_FALSE(driver->MessageText().empty());
     driver->Occam(zelt::kSecondDifference);
     EXPECT_FALSE(driver->Succeeded());
     EXPECT_FALSE(Exists("alfa.txt"));
@@ -619,7 +619,7 @@ std::unique_ptr<Inversion1D<TZELTOccam>> DefaultSoundingDriver(double waterFacto
     std::vector<float> moments, observed;
     {
         auto forward = sounding.Make();
-        EXPECT_TRUE(forward->ForwardE0()) << forward->ErrorText();
+        EXPECT_TRUE(forward->ForwardE0()) << forward->ErrorText().Bytes();
         const std::vector<double> q = sounding.Moments();
         for (int i = 0; i < n; ++i) {
             moments.push_back(static_cast<float>(q[i]));
@@ -662,7 +662,7 @@ TEST_F(Inversion1DTest, SweepBracketsTheChosenFactorWhateverTheSignal) {
             SCOPED_TRACE("type " + std::to_string(type) + ", water × " + std::to_string(waterFactor));
             auto driver = DefaultSoundingDriver(waterFactor);
             driver->Occam(type);
-            ASSERT_TRUE(driver->Succeeded()) << driver->MessageText();
+            ASSERT_TRUE(driver->Succeeded()) << driver->MessageText().Bytes();
             const auto table = AlfaTable(ReadLines("alfa.txt"));
             ASSERT_EQ(table.size(), 50u * std::min(driver->iteration, 5));
             for (std::size_t at = 0; at < table.size(); at += 50) {

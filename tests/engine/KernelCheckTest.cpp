@@ -38,7 +38,7 @@ std::vector<std::vector<double>> Rows(const std::vector<std::string>& lines, siz
 TEST_F(KernelCheckTest, DefaultSoundingCellsAgreeWithInterpolationAndIntegration) {
     auto t = sounding.Make();
     constexpr int p = 30;
-    ASSERT_TRUE(t->CheckAitkenAccuracy(0, nullptr, p)) << t->ErrorText();
+    ASSERT_TRUE(t->CheckAitkenAccuracy(0, nullptr, p)) << t->ErrorText().Bytes();
 
     // 78 cells: 2, 2, 2, twenty of 0.5 m and fifty-five of 104/54 m; one water
     // layer per cell, 0.2 in the four cells from 12 m to 14 m.
@@ -151,7 +151,7 @@ TEST_F(KernelCheckTest, PulsesAndCellCountsBeyondTheTablesAreRefused) {
     t->nQ = 1;
     const std::vector<double> cells(98, 1.0);
     ASSERT_TRUE(t->SetCellThickness(98, cells.data()));
-    EXPECT_TRUE(t->CheckAitkenAccuracy(0, nullptr, 0)) << t->ErrorText();
+    EXPECT_TRUE(t->CheckAitkenAccuracy(0, nullptr, 0)) << t->ErrorText().Bytes();
     EXPECT_EQ(t->nZ, 100);
 }
 
@@ -161,7 +161,7 @@ TEST_F(KernelCheckTest, KernelThatIsNotFiniteIsRefusedWithTheCellsAsTheyWere) {
     sounding.B0 = std::nan("");
     auto t = sounding.Make();
     EXPECT_FALSE(t->CheckAitkenAccuracy(0, nullptr, 0));
-    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_NE(t->ErrorText().Bytes().find("loop field"), std::string::npos) << t->ErrorText().Bytes();
     EXPECT_EQ(t->nZ, 76);
     EXPECT_EQ(t->dz[0], 4.0);
     EXPECT_EQ(t->nWater, 1);

@@ -83,7 +83,7 @@ TEST_F(OccamByLibraryTest, NoiseFreeDataFromAKnownModelAreFitted) {
         ScopedBindingTarget target;
         zelt_test::HostRecorder host;
         t->OccamByLibrary(kPulses, moments.data(), observed.data(), method);
-        EXPECT_TRUE(t->ErrorText().empty()) << t->ErrorText();
+        EXPECT_TRUE(t->ErrorText().empty()) << t->ErrorText().Bytes();
         EXPECT_TRUE(host.messages.empty());
 
         // The log: one choice per iteration, success at the last.
@@ -160,7 +160,7 @@ TEST_F(OccamByLibraryTest, SuccessLeavesTheSolvedModelBeforeClampingInWC) {
     auto t = CommandModel();
     ScopedBindingTarget target;
     t->OccamByLibrary(kPulses, moments.data(), observed.data(), 3);
-    ASSERT_TRUE(t->ErrorText().empty()) << t->ErrorText();
+    ASSERT_TRUE(t->ErrorText().empty()) << t->ErrorText().Bytes();
     const auto log = ReadLines("Occam.txt");
     const auto success = std::find(log.begin(), log.end(), "error less than eps");
     ASSERT_NE(success, log.end());
@@ -315,7 +315,7 @@ TEST_F(OccamByLibraryTest, KernelThatIsNotFiniteIsRefusedAfterTheBinding) {
     ScopedBindingTarget target;
     zelt_test::HostRecorder host;
     t->OccamByLibrary(kPulses, moments.data(), observed.data(), 3);
-    EXPECT_NE(t->ErrorText().find("loop field"), std::string::npos) << t->ErrorText();
+    EXPECT_NE(t->ErrorText().Bytes().find("loop field"), std::string::npos) << t->ErrorText().Bytes();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(BindingCounts::Now(), (BindingCounts{1, 1, 1, 0}));
     EXPECT_EQ(t->nQ, before->nQ);

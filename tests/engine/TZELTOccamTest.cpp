@@ -36,14 +36,14 @@ protected:
         for (double q : sounding.Moments()) moments.push_back(static_cast<float>(q));
         observed.assign(moments.size(), 100.0f);
         const int counts[1] = {static_cast<int>(moments.size())};
-        EXPECT_TRUE(t->SetObservedData(counts, moments.data(), observed.data())) << t->ErrorText();
+        EXPECT_TRUE(t->SetObservedData(counts, moments.data(), observed.data())) << t->ErrorText().Bytes();
         std::vector<float> layers;
         for (int i = 0; i < kCells; ++i) layers.push_back(0.05f + 0.01f * i);
         layers.insert(layers.end(), kCells, static_cast<float>(kCellThickness));
-        EXPECT_TRUE(t->SetWaterLayers(kCells, layers.data())) << t->ErrorText();
-        EXPECT_TRUE(t->SetSurvey(Survey())) << t->ErrorText();
+        EXPECT_TRUE(t->SetWaterLayers(kCells, layers.data())) << t->ErrorText().Bytes();
+        EXPECT_TRUE(t->SetSurvey(Survey())) << t->ErrorText().Bytes();
         const float rho[1] = {1e2f}, h[1] = {100.0f};
-        EXPECT_TRUE(t->SetResistivityLayers(1, rho, h)) << t->ErrorText();
+        EXPECT_TRUE(t->SetResistivityLayers(1, rho, h)) << t->ErrorText().Bytes();
         return t;
     }
     static SurveyRecord Survey() { return SurveyRecord{50.0f, 0.04f, 5e-5, 0.3}; }
@@ -74,7 +74,7 @@ TEST_F(TZELTOccamTest, DriverSetUpKeepsThePulseMomentsAndMatchesTheForwardModel)
     const std::vector<double> cells(kCells, kCellThickness);
     ASSERT_TRUE(reference.SetCellThickness(kCells, cells.data()));
     for (int j = 0; j < kCells; ++j) reference.water[j] = t->water[j];
-    ASSERT_TRUE(reference.CalcKernel()) << reference.ErrorText();
+    ASSERT_TRUE(reference.CalcKernel()) << reference.ErrorText().Bytes();
     reference.CalcE0();
     for (int i = 0; i < 60; ++i) {
         for (int j = 0; j < kCells; ++j) EXPECT_EQ(t->K[i][j], reference.K[i][j]) << i << " " << j;

@@ -82,7 +82,7 @@ TEST_F(TZELTTest, WaterLayersBecomeGapAndTenthCells) {
     sounding.model.thick[1] = 5;
     sounding.model.water[22] = 0.7;  // whatever the record held beyond its layers
     auto t = sounding.Make();
-    ASSERT_TRUE(t->WaterLayersToCells()) << t->ErrorText();
+    ASSERT_TRUE(t->WaterLayersToCells()) << t->ErrorText().Bytes();
     ASSERT_EQ(t->nZ, 23);
     ASSERT_EQ(t->dz.size(), 23u);
     EXPECT_EQ(t->dz[0], 20.0);
@@ -173,14 +173,14 @@ TEST_F(TZELTTest, RefusedWaterLayersChangeNothing) {
         nine.model.thick[i] = 2;
     }
     auto full = nine.Make();
-    EXPECT_TRUE(full->WaterLayersToCells()) << full->ErrorText();
+    EXPECT_TRUE(full->WaterLayersToCells()) << full->ErrorText().Bytes();
     EXPECT_EQ(full->nZ, 100);
     // A column that single precision just holds is taken.
     Sounding deep;
     deep.model.ztop[0] = 3e38;
     deep.model.thick[0] = 4e37;
     auto t2 = deep.Make();
-    EXPECT_TRUE(t2->WaterLayersToCells()) << t2->ErrorText();
+    EXPECT_TRUE(t2->WaterLayersToCells()) << t2->ErrorText().Bytes();
 }
 
 TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
@@ -273,7 +273,8 @@ TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
         const double water = t->water[0];
         for (int run = 0; run < 2; ++run) {
             EXPECT_FALSE(t->ForwardE0()) << c.what;
-            EXPECT_NE(t->ErrorText().find(c.reason), std::string::npos) << c.what << ": " << t->ErrorText();
+            EXPECT_NE(t->ErrorText().Bytes().find(c.reason), std::string::npos)
+                << c.what << ": " << t->ErrorText().Bytes();
             for (int q = 0; q < 60; ++q) EXPECT_EQ(t->E0[q], Complex(0.0)) << c.what << " " << q;
         }
         // Each transform of a field that is not finite stops after its first
@@ -296,7 +297,7 @@ TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
                 }
             }
             EXPECT_FALSE(t->CalcKernel()) << c.what;
-            EXPECT_NE(t->ErrorText().find(c.reason), std::string::npos) << c.what;
+            EXPECT_NE(t->ErrorText().Bytes().find(c.reason), std::string::npos) << c.what;
         }
         t.reset();
         EXPECT_TRUE(FilesHoldNumbersOnly(ReadFile("EoFromC.txt"), ReadFile("Re[A].TXT"))) << c.what;
@@ -333,7 +334,7 @@ TEST_F(TZELTTest, DeepConductorsGiveFiniteE0AndHideTheWater) {
             s->model.thick[0] = 10;
         }
         auto t = sounding.Make(), reference = open.Make();
-        ASSERT_TRUE(t->ForwardE0()) << c.what << ": " << t->ErrorText();
+        ASSERT_TRUE(t->ForwardE0()) << c.what << ": " << t->ErrorText().Bytes();
         ASSERT_TRUE(reference->ForwardE0()) << c.what;
         EXPECT_LT(t->evaluationCount, shallow->evaluationCount) << c.what;
         for (int q = 0; q < 60; ++q) {
@@ -464,7 +465,7 @@ TEST_F(TZELTTest, DefaultSoundingGivesSixtyFiniteE0AndItsFiles) {
     Sounding sounding;
     auto t = sounding.Make();
     zelt_test::HostRecorder host;
-    ASSERT_TRUE(t->ForwardE0()) << t->ErrorText();
+    ASSERT_TRUE(t->ForwardE0()) << t->ErrorText().Bytes();
     EXPECT_EQ(host.processed, 45);  // once per radial cell
     EXPECT_EQ(t->nZ, 12);
     EXPECT_FALSE(t->dirty);
@@ -560,7 +561,7 @@ TEST_F(TZELTTest, SmallPulseMomentsReachTheSmallAngleLimit) {
         sounding.lengths.assign(2, 1.0);
         sounding.model.rho[0] = 3;  // a conductive earth: complex fields
         auto t = sounding.Make();
-        ASSERT_TRUE(t->ForwardE0()) << t->ErrorText();
+        ASSERT_TRUE(t->ForwardE0()) << t->ErrorText().Bytes();
         double rMid[45], zMid[100];
         zelt::CellMidPoints(t->dr.data(), 45, rMid);
         zelt::CellMidPoints(t->dz.data(), t->nZ, zMid);

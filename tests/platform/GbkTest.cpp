@@ -1,31 +1,52 @@
 #include "platform/core/Gbk.h"
 
+#include "platform/core/HostHook.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 namespace {
+
+using platform::GbkText;
+using platform::Utf8Text;
+
+// A text's encoding is named when it is made and changes only by a
+// conversion: bytes do not become a text, nor one encoding the other, by
+// themselves, and the host hook's message takes UTF-8 alone.
+static_assert(!std::is_convertible_v<std::string, Utf8Text> && !std::is_convertible_v<const char*, GbkText>);
+static_assert(!std::is_convertible_v<GbkText, Utf8Text> && !std::is_constructible_v<Utf8Text, GbkText>);
+static_assert(!std::is_constructible_v<GbkText, Utf8Text> && !std::is_convertible_v<Utf8Text, std::string>);
+static_assert(std::is_invocable_v<decltype(&platform::HostHook::ShowMessage), platform::HostHook&, Utf8Text>);
+static_assert(!std::is_invocable_v<decltype(&platform::HostHook::ShowMessage), platform::HostHook&, GbkText>);
+static_assert(!std::is_invocable_v<decltype(&platform::HostHook::ShowMessage), platform::HostHook&, std::string>);
+
+std::string Utf8(const std::string& gbk) { return platform::ToUtf8(GbkText(gbk)).Bytes(); }
+std::string Gbk(const std::string& utf8) { return platform::ToGbk(Utf8Text(utf8)).Bytes(); }
 
 const std::string kGbkMarker = "\xb5\xd8\xc3\xe6\xba\xcb\xb4\xc5\xb9\xb2\xd5\xf1";  // 地面核磁共振
 const std::string kUtf8Marker = "\xe5\x9c\xb0\xe9\x9d\xa2\xe6\xa0\xb8\xe7\xa3\x81\xe5\x85\xb1\xe6\x8c\xaf";
 
 TEST(Gbk, ConvertsBothWays) {
-    EXPECT_EQ(platform::GbkToUtf8(kGbkMarker), kUtf8Marker);
-    EXPECT_EQ(platform::Utf8ToGbk(kUtf8Marker), kGbkMarker);
-    EXPECT_EQ(platform::GbkToUtf8("Tessaro \xcc\xe1\xca\xbe..."), "Tessaro \xe6\x8f\x90\xe7\xa4\xba...");
-    EXPECT_EQ(platform::GbkToUtf8("1\xa3\xac"
-                                  "2"),
+    EXPECT_EQ(Utf8(kGbkMarker), kUtf8Marker);
+    EXPECT_EQ(Gbk(kUtf8Marker), kGbkMarker);
+    EXPECT_EQ(Utf8("Tessaro \xcc\xe1\xca\xbe..."), "Tessaro \xe6\x8f\x90\xe7\xa4\xba...");
+    EXPECT_EQ(Utf8("1\xa3\xac"
+                   "2"),
               "1\xef\xbc\x8c"
               "2");  // full-width comma
-    EXPECT_EQ(platform::GbkToUtf8(""), "");
+    EXPECT_EQ(Utf8(""), "");
 }
 
 TEST(Gbk, BrokenInputIsReplacedNotDropped) {
-    EXPECT_EQ(platform::GbkToUtf8("a\xff"
-                                  "b"),
+    EXPECT_EQ(Utf8("a\xff"
+                   "b"),
               "a\xef\xbf\xbd"
               "b");
-    EXPECT_EQ(platform::GbkToUtf8("a\xb5"), "a\xef\xbf\xbd");  // lead byte at the end
-    EXPECT_EQ(platform::Utf8ToGbk("a\xf0\x9f\x98\x80"
-                                  "b"),
+    EXPECT_EQ(Utf8("a\xb5"), "a\xef\xbf\xbd");  // lead byte at the end
+    EXPECT_EQ(Gbk("a\xf0\x9f\x98\x80"
+                  "b"),
               "a?b");  // no GBK character for it
 }
 

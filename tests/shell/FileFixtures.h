@@ -1,6 +1,8 @@
 #pragma once
-// Hand-written pieces of the shell's files: the GBK lines of their heads and
-// the fixture files beside the tests.
+// Hand-written pieces of the shell's files: the GBK lines of their heads, the
+// fixture files beside the tests, and the earth of the Hr/Hz tables.
+#include "engine/KorBase.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,6 +37,17 @@ inline std::string Fixture(const std::string& name) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// Two resistivity layers: 100 ohm·m and 20 m over 1e5 ohm·m.
+inline zelt::KorBase TwoLayers() {
+    zelt::KorBase model;
+    model.nRes = 2;
+    model.rho[0] = 100;
+    model.h[0] = 20;
+    model.rho[1] = 1e5;
+    model.h[1] = 0;
+    return model;
 }
 
 }  // namespace zelt_test

@@ -1,5 +1,7 @@
 #include "shell/LineSplitter.h"
 
+#include "platform/core/Conversions.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -55,6 +57,32 @@ TEST(LineSplitter, WideLinesKeepEveryField) {
     ASSERT_TRUE(zelt::ReadTextLine(in, read));
     EXPECT_EQ(read, "next");
     EXPECT_FALSE(zelt::ReadTextLine(in, read));
+}
+
+// A field of a GBK file that is no number: the conversion error quotes it in
+// UTF-8, as the exception box shows it; a number converts as the platform does.
+TEST(LineSplitter, FieldsConvertWithTheirErrorInUtf8) {
+    struct Case {
+        std::string field;  // GBK bytes
+        std::string error;  // UTF-8; empty for a number
+    };
+    const Case cases[] = {
+        {"2.5", ""},
+        {"\xce\xe5", "'五' is not a valid floating point value"},
+        {"1\xc3\xd7", "'1米' is not a valid floating point value"},
+        {"abc", "'abc' is not a valid floating point value"},
+    };
+    for (const Case& c : cases) {
+        for (bool single : {false, true}) {
+            try {
+                const double value = single ? zelt::FieldToSingle(c.field) : zelt::FieldToFloat(c.field);
+                EXPECT_TRUE(c.error.empty()) << c.error;
+                EXPECT_EQ(value, single ? double(platform::StrToSingle(c.field)) : platform::StrToFloat(c.field));
+            } catch (const platform::EConvertError& e) {
+                EXPECT_EQ(e.what(), c.error);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(LoopField, DefaultSourceIsTheEngineField) {
     const double R = 50, I = 2;
     auto field = MakeLoopField(R, ResistiveEarth(1e8), I);
     ASSERT_TRUE(field);
-    EXPECT_EQ(field->ModelError(), "");
+    EXPECT_TRUE(field->ModelError().empty());
     for (double z : {1.0, 25.0, 80.0}) {
         const double exact = I * R * R / (2 * std::pow(R * R + z * z, 1.5));
         const std::complex<double> hz = field->CalcHz(2000, 0, z);
@@ -34,7 +34,7 @@ TEST(LoopField, DefaultSourceIsTheEngineField) {
 TEST(LoopField, ModelThatCannotBeComputedIsNamed) {
     auto field = MakeLoopField(50, ResistiveEarth(-1), 1);
     ASSERT_TRUE(field);
-    EXPECT_NE(field->ModelError(), "");
+    EXPECT_FALSE(field->ModelError().empty());
 }
 
 // A factory replaces the source until it is reset to the engine's.

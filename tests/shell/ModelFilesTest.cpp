@@ -50,7 +50,7 @@ TEST_F(ModelFiles, DefaultModelFileBytes) {
 TEST_F(ModelFiles, ModelFileRoundTrips) {
     ShellRecorder shell;
     SoundingSetup original;
-    original.Inclination = 60 * zelt::kPi / 180;
+    original.Inclination = zelt::FromDegrees(60);
     original.B0 = 4.83e-5;
     original.LoopRadius = 37.5;
     original.ReplacePulseArrays(3);
@@ -76,7 +76,7 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
 
     // The default written by hand reads as the default, the field in tesla.
     std::istringstream fixture(Fixture("default.mod"));
-    ASSERT_TRUE(zelt::ReadModelFile(fixture, read, "default.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(fixture, read, platform::GbkText("default.mod")));
     EXPECT_TRUE(zelt_test::SameWithinSixDigits(read, SoundingSetup()));
     EXPECT_NEAR(read.B0, 5e-5, 1e-20);
     // The same with CRLF line ends.
@@ -84,13 +84,54 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
     for (char c : Fixture("default.mod")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     SoundingSetup fromLf, fromCrlf;
     std::istringstream lfIn(Fixture("default.mod")), crlfIn(crlf);
-    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf, "lf.mod"));
-    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf, "crlf.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(lfIn, fromLf, platform::GbkText("lf.mod")));
+    ASSERT_TRUE(zelt::ReadModelFile(crlfIn, fromCrlf, platform::GbkText("crlf.mod")));
     EXPECT_TRUE(SameSetup(fromCrlf, fromLf));
 }
 
 // As many pulses and layers as the program computes: 100 pulses, 127
 // resistivity layers, 9 water layers.
+// Every angle typed with two decimals from 0.00 to 360.00 degrees: the model
+// file and the control file write it with the digits it was typed with and
+// give back the very radians it was read into, the configuration dialog shows
+// it as typed, and the degrees come back within 2 ulps.
+TEST_F(ModelFiles, TypedAnglesAreWrittenAsTypedAndReadBackUnchanged) {
+    ShellRecorder shell;
+    SoundingSetup s;
+    s.ReplacePulseArrays(1);
+    s.Current = {3};
+    s.PulseLength = {0.04};
+    for (int hundredths = 0; hundredths <= 36000; ++hundredths) {
+        const std::string typed = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+                                  std::to_string(hundredths % 10);
+        const double degrees = platform::StrToFloat(typed);
+        s.Inclination = zelt::FromDegrees(degrees);
+        const double written = zelt::ToDegrees(s.Inclination);
+        EXPECT_LE(std::fabs(written - degrees), 2 * (std::nextafter(degrees, 400.0) - degrees)) << typed;
+        EXPECT_EQ(platform::FloatToStr(written), platform::FloatToStr(degrees)) << typed;
+
+        std::ostringstream model;
+        zelt::WriteModelFile(model, s);
+        std::istringstream modelLines(model.str());
+        std::string line;
+        for (int i = 0; i < 3; ++i) std::getline(modelLines, line);
+        EXPECT_EQ(line, platform::StreamNumber(degrees)) << typed;
+        SoundingSetup read;
+        std::istringstream modelIn(model.str());
+        ASSERT_TRUE(zelt::ReadModelFile(modelIn, read, platform::GbkText("angle.mod"))) << typed;
+        EXPECT_EQ(read.Inclination, s.Inclination) << typed;
+
+        std::ostringstream control;
+        zelt::WriteControlFile(control, s);
+        std::istringstream controlIn(control.str());
+        read = s;
+        read.Inclination = 0;
+        ASSERT_TRUE(zelt::ReadControlFile(controlIn, read)) << typed;
+        EXPECT_EQ(read.Inclination, s.Inclination) << typed;
+    }
+    EXPECT_TRUE(shell.Silent());
+}
+
 TEST_F(ModelFiles, ModelFileAtTheCountLimitsIsTaken) {
     std::ostringstream text;
     text << "50 50000 0 100\n";
@@ -102,7 +143,7 @@ TEST_F(ModelFiles, ModelFileAtTheCountLimitsIsTaken) {
     ShellRecorder shell;
     SoundingSetup s;
     std::istringstream in(text.str());
-    ASSERT_TRUE(zelt::ReadModelFile(in, s, "full.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(in, s, platform::GbkText("full.mod")));
     EXPECT_EQ(s.PulseCount, 100);
     EXPECT_EQ(s.Model.nRes, 127);
     EXPECT_EQ(s.Model.nWater, 9);
@@ -139,7 +180,7 @@ TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndSaysWhy) {
         s.NoiseLevel = 7;
         const SoundingSetup before = s;
         std::istringstream in(c.text);
-        EXPECT_FALSE(zelt::ReadModelFile(in, s, "bad.mod")) << c.text;
+        EXPECT_FALSE(zelt::ReadModelFile(in, s, platform::GbkText("bad.mod"))) << c.text;
         EXPECT_TRUE(SameSetup(s, before)) << c.text;
         EXPECT_EQ(shell.messages,
                   std::vector<std::string>{"Can not read model data from \"bad.mod\"!\n" + std::string(c.reason)})
@@ -323,7 +364,7 @@ TEST_F(ModelFiles, ValuesAtTheLimitsSaveAndOpenAgain) {
     std::istringstream model(
         "-3.4e38 4.57e15 5.72e307 2\n-8.5e36 0.04\n3e40 1e-42\n1\n3.4e38 -3.4e38\n1\n3.4e38 3.4e38 3.4e38\n");
     SoundingSetup fromModel;
-    ASSERT_TRUE(zelt::ReadModelFile(model, fromModel, "limits.mod"));
+    ASSERT_TRUE(zelt::ReadModelFile(model, fromModel, platform::GbkText("limits.mod")));
     EXPECT_TRUE(shell.Silent());
 
     for (const SoundingSetup* original : {&fromFiles, &fromModel}) {

@@ -22,6 +22,7 @@ using zelt_test::kControlPurpose;
 using zelt_test::kNmrPurpose;
 using zelt_test::kResistivityPurpose;
 using zelt_test::kTitle;
+using zelt_test::TwoLayers;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -40,14 +41,22 @@ SoundingSetup DefaultWithE0() {
 
 class ResultFiles : public zelt_test::TempDirTest {};
 
+// The result table and the Hr/Hz table take their extension only when the
+// whole name, folders included, has no dot.
 TEST_F(ResultFiles, ResultTableNames) {
     struct Case {
         const char* chosen;
         const char* written;
+        const char* table;
     };
-    const Case cases[] = {
-        {"run1", "run1.NMR"}, {"run1.dat", "run1.dat"}, {"a/b/run1", "a/b/run1.NMR"}, {"dir.x/run1", "dir.x/run1"}};
-    for (const Case& c : cases) EXPECT_EQ(zelt::ResultTableName(c.chosen), c.written);
+    const Case cases[] = {{"run1", "run1.NMR", "run1.txt"},
+                          {"run1.dat", "run1.dat", "run1.dat"},
+                          {"a/b/run1", "a/b/run1.NMR", "a/b/run1.txt"},
+                          {"dir.x/run1", "dir.x/run1", "dir.x/run1"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(zelt::ResultTableName(c.chosen), c.written);
+        EXPECT_EQ(zelt::LoopFieldTableName(c.chosen), c.table);
+    }
 }
 
 TEST_F(ResultFiles, ResultTableOfTheDefaultSounding) {
@@ -188,6 +197,62 @@ TEST_F(ResultFiles, GridConversionWritesNothingForABadMatrix) {
     }
     EXPECT_FALSE(zelt::ConvertMatrixToGrid(Path("missing.txt").string()));
     EXPECT_TRUE(shell.Silent());
+}
+
+// The Hr/Hz table: the component, the loop, the start of the line as typed
+// (in GBK in the file), the resistivity layers, the column header of the line
+// and the rows; columns of different lengths give no rows.
+TEST_F(ResultFiles, LoopFieldTableHoldsTheSettingsTheLayersAndTheRows) {
+    zelt::LoopFieldTable radial;
+    radial.loopRadius = 50;
+    radial.loopCurrent = 3;
+    radial.frequency = 2128.5;
+    radial.r0 = platform::Utf8Text("0");
+    radial.z0 = platform::Utf8Text(" 0.1");
+    radial.position = {0, 1.5, 148.5};
+    radial.re = {0, 1.5, 148.5};
+    radial.im = {0.1, 0.1, 1e-9};
+    std::ostringstream out;
+    zelt::WriteLoopFieldTable(out, radial, TwoLayers());
+    EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{
+                                    "  Radial component (Hr) of magnetic field of loop source",
+                                    "LoopSize=50m   Current=3A    Frequency=2128.5Hz",
+                                    "r0=0m  z0= 0.1m",
+                                    "Res[0]=100Ohm.m   H[0]=20m",
+                                    "Res[1]=100000Ohm.m   H[1]=0m",
+                                    "  R          Re           Im",
+                                    "0 0 0.1",
+                                    "1.5 1.5 0.1",
+                                    "148.5 148.5 1e-09",
+                                }));
+
+    zelt::LoopFieldTable vertical = radial;
+    vertical.vertical = true;
+    vertical.alongZ = true;
+    vertical.r0 = platform::Utf8Text("1米");
+    vertical.re.pop_back();
+    std::ostringstream outZ;
+    zelt::WriteLoopFieldTable(outZ, vertical, zelt::KorBase());
+    EXPECT_EQ(Lines(outZ.str()), (std::vector<std::string>{
+                                     "  vertical component (Hz) of magnetic field of loop source",
+                                     "LoopSize=50m   Current=3A    Frequency=2128.5Hz",
+                                     "r0=1\xc3\xd7m  z0= 0.1m",
+                                     "Res[0]=100Ohm.m   H[0]=100m",
+                                     "  Z          Re           Im",
+                                 }));
+}
+
+TEST_F(ResultFiles, LoopFieldTableIsSavedOrReportedAsNotSaved) {
+    ShellRecorder shell;
+    zelt::LoopFieldTable table;
+    table.position = table.re = table.im = {1, 2};
+    ASSERT_TRUE(zelt::SaveLoopFieldTable("hz", table, TwoLayers()));
+    std::ostringstream expected;
+    zelt::WriteLoopFieldTable(expected, table, TwoLayers());
+    EXPECT_EQ(ReadFile("hz.txt"), expected.str());
+    EXPECT_TRUE(shell.Silent());
+    EXPECT_FALSE(zelt::SaveLoopFieldTable(Path("no/such/folder/hz").string(), table, TwoLayers()));
+    EXPECT_EQ(shell.messages, std::vector<std::string>{"Can not save data!"});
 }
 
 }  // namespace

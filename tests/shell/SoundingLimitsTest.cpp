@@ -41,10 +41,11 @@ TEST(SoundingLimits, EachLimitKeepsItsStepFiniteAndLiesCloseUnderItsBound) {
     };
     EXPECT_TRUE(std::isfinite(scaleSquared(zelt::kFieldLimit.max * kGivenBack)));
     EXPECT_TRUE(std::isinf(scaleSquared(zelt::kFieldLimit.max * 1.01)));
-    // The angle as the files write it: radians × 180 × (1/π).
+    // The angle as the files write it, radians × (1/π) × 180, stays finite
+    // up to the largest double.
     const auto written = [](double degrees) { return zelt::ToDegrees(zelt::FromDegrees(degrees)); };
     EXPECT_TRUE(std::isfinite(written(zelt::kAngleLimit.max * kGivenBack)));
-    EXPECT_TRUE(std::isinf(written(zelt::kAngleLimit.max * 1.001)));
+    EXPECT_TRUE(std::isfinite(written(DBL_MAX)));
 }
 
 TEST(SoundingLimits, ValuesAreJudgedAsTheFilesWriteThem) {
@@ -88,9 +89,10 @@ TEST(SoundingLimits, PulseErrorsNameThePulseAndTheBreach) {
         {3.4000049e35, 0.99999951, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PulseError("pulse 4", c.current, c.length), c.error) << c.current << " A, " << c.length << " s";
+        EXPECT_EQ(PulseError("pulse 4", c.current, c.length).Bytes(), c.error)
+            << c.current << " A, " << c.length << " s";
     }
-    EXPECT_EQ(zelt::SetupLimitError(zelt::SoundingSetup()), "");
+    EXPECT_TRUE(zelt::SetupLimitError(zelt::SoundingSetup()).empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// A host hook for tests: counts message processing and records messages.
+// A host hook for tests: counts message processing and records messages (their
+// UTF-8 bytes).
 #include "platform/core/HostHook.h"
 
 #include <string>
@@ -15,7 +16,7 @@ public:
     HostRecorder& operator=(const HostRecorder&) = delete;
 
     void ProcessMessages() override { ++processed; }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const platform::Utf8Text& text) override { messages.push_back(text.Bytes()); }
 
     int processed = 0;
     std::vector<std::string> messages;

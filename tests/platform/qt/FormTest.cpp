@@ -68,13 +68,13 @@ public:
         platform::OnExit(Box, [this] {
             log << "exit " + Box->text();
             try {
-                platform::StrToFloat(platform::ToStdString(Box->text()));
+                platform::TextToFloat(Box->text());
             } catch (const platform::EConvertError&) {
                 platform::ShowMessage("Invalid!");
                 Box->setText("3");
             }
         });
-        platform::OnExit(Other, [this] { platform::StrToInt(platform::ToStdString(Other->text())); });
+        platform::OnExit(Other, [this] { platform::TextToInt(Other->text()); });
         Created();
     }
     QLineEdit* Box;
