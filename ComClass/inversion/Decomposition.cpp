@@ -585,15 +585,19 @@ std::int32_t Svd(double* a, std::int32_t m, std::int32_t n, double* u, double* v
     return status;
 }
 
-std::int32_t GetUav(double* u, double* a, double* v, std::int32_t m, std::int32_t n) {
+std::int32_t DecomposeWith(double* u, double* a, double* v, std::int32_t m, std::int32_t n, double eps) {
     if (!ValidShapes({{m, n}, {m, m}, {n, n}})) return kFailedStatus;
     try {
         SvdWork work(WorkSize(m, n));
-        return Svd(a, m, n, u, v, kUavTolerance, work.size, work.e.data(), work.s.data(), work.w.data());
+        return Svd(a, m, n, u, v, eps, work.size, work.e.data(), work.s.data(), work.w.data());
     } catch (const std::bad_alloc&) {
         ConsoleLine(kNoMemoryMessage);
         return kFailedStatus;
     }
+}
+
+std::int32_t GetUav(double* u, double* a, double* v, std::int32_t m, std::int32_t n) {
+    return DecomposeWith(u, a, v, m, n, kUavTolerance);
 }
 
 std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {

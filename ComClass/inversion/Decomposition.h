@@ -68,9 +68,11 @@ void Sss(double& f, double& g, double& cs, double& sn);
 std::int32_t Svd(double* a, std::int32_t m, std::int32_t n, double* u, double* v, double eps, std::int32_t ka,
                  double* e, double* s, double* w);
 
-// Svd with its own work storage and the tolerance kUavTolerance. When the
-// storage cannot be allocated, "CAN NOT ALLOCATE MEMORY" goes to the console
-// and nothing is written. Returns L.
+// Svd with its own work storage and the tolerance eps. When the storage
+// cannot be allocated, "CAN NOT ALLOCATE MEMORY" goes to the console and
+// nothing is written. Returns L.
+std::int32_t DecomposeWith(double* u, double* a, double* v, std::int32_t m, std::int32_t n, double eps);
+// DecomposeWith the tolerance kUavTolerance.
 std::int32_t GetUav(double* u, double* a, double* v, std::int32_t m, std::int32_t n);
 
 // Pseudo-inverse ainv (n x m) = V * S^+ * U^T of a (m x n), decomposed with

@@ -121,6 +121,9 @@ private:
     // ends: reached, the unknown brought back refused (Descend), or a failure.
     enum class Descent { Reached, Refused, Fail };
 
+    // The kept kernel decomposed afresh, in storage sized for the unknowns
+    // still kept, to the tolerance eps (0: to rounding); logs and returns L.
+    std::int32_t Decompose(Decomposed& dec, double eps);
     Outcome TikhonovPass(const Decomposed& dec);
     Outcome DampedPass(const Decomposed& dec);
     Outcome UndampedPass(const Decomposed& dec);
@@ -169,11 +172,9 @@ std::int32_t Elimination::Run() {
     if (s_.output == SolverOutput::SmoothDumps) WriteSmoothRawKernel(c_.a, ndata_, c_.nunk);
     bool firstPass = true;
     for (;;) {
-        // Every outer pass decomposes the kept kernel afresh, in storage sized
-        // for the unknowns still kept.
-        Decomposed dec{ak_, std::vector<double>(Elements(ndata_, ndata_)), std::vector<double>(Elements(nk_, nk_))};
-        const std::int32_t status = GetUav(dec.u.data(), dec.ad.data(), dec.v.data(), ndata_, nk_);
-        log_.Decomposition(status);
+        // Every outer pass decomposes the kept kernel afresh.
+        Decomposed dec;
+        const std::int32_t status = Decompose(dec, kUavTolerance);
         if (firstPass && s_.output == SolverOutput::SmoothDumps)
             WriteSmoothDecomposition(dec.ad.data(), dec.u.data(), dec.v.data(), ndata_, nk_, c_.gama);
         firstPass = false;
@@ -195,6 +196,13 @@ std::int32_t Elimination::Run() {
         if (status != 0) return status;
     }
     return Finish() ? 0 : kSolverFailure;
+}
+
+std::int32_t Elimination::Decompose(Decomposed& dec, double eps) {
+    dec = {ak_, std::vector<double>(Elements(ndata_, ndata_)), std::vector<double>(Elements(nk_, nk_))};
+    const std::int32_t status = DecomposeWith(dec.u.data(), dec.ad.data(), dec.v.data(), ndata_, nk_, eps);
+    log_.Decomposition(status);
+    return status;
 }
 
 // The least-squares solution over the singular values not below the
@@ -472,12 +480,8 @@ std::int32_t Elimination::ContinueToOptimum() {
 // is not positive.
 Elimination::Descent Elimination::Descend(int entering, std::int32_t& status) {
     for (int pass = 0; pass <= c_.nunk; ++pass) {
-        Decomposed dec{ak_, std::vector<double>(Elements(ndata_, ndata_)), std::vector<double>(Elements(nk_, nk_))};
-        std::vector<double> e(static_cast<std::size_t>(std::max(ndata_, nk_)) + 1), s(e.size()), work(e.size());
-        const std::int32_t l = Svd(dec.ad.data(), ndata_, nk_, dec.u.data(), dec.v.data(), 0.0,
-                                   static_cast<std::int32_t>(e.size()), e.data(), s.data(), work.data());
-        log_.Decomposition(l);
-        if (l != 0) {
+        Decomposed dec;
+        if (Decompose(dec, 0.0) != 0) {
             status = s_.decompositionFailure;
             return Descent::Fail;
         }
