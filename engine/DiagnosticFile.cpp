@@ -31,13 +31,17 @@ void DiagnosticFile::Printf(const char* format, ...) {
     uselocale(previous);
 }
 
+std::vector<float> CellBoundaries(const std::vector<double>& dz, int nZ) {
+    std::vector<float> depth(static_cast<std::size_t>(nZ) + 1, 0.0f);
+    for (int j = 0; j < nZ; ++j) depth[j + 1] = static_cast<float>(depth[j] + dz[j]);
+    return depth;
+}
+
 void WriteDepthStaircase(DiagnosticFile& out, const std::vector<double>& dz, int nZ, const double* value) {
-    float top = 0.0f;
+    const std::vector<float> depth = CellBoundaries(dz, nZ);
     for (int j = 0; j < nZ; ++j) {
-        const float bottom = static_cast<float>(top + dz[j]);
-        out.Printf("%9.1f  %9.3f\n", static_cast<double>(top), value[j]);
-        out.Printf("%9.1f  %9.3f\n", static_cast<double>(bottom), value[j]);
-        top = bottom;
+        out.Printf("%9.1f  %9.3f\n", static_cast<double>(depth[j]), value[j]);
+        out.Printf("%9.1f  %9.3f\n", static_cast<double>(depth[j + 1]), value[j]);
     }
 }
 

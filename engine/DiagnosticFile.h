@@ -24,9 +24,14 @@ private:
     std::FILE* file_;
 };
 
+// The depths of the boundaries of the first nZ cells of thickness dz, as the
+// depth files write them: summed from the surface in single precision. nZ + 1
+// values, the first 0.
+std::vector<float> CellBoundaries(const std::vector<double>& dz, int nZ);
+
 // A staircase of a value against depth over the first nZ cells of thickness
-// dz: two rows per cell, "%9.1f  %9.3f", at its top and at its bottom, the
-// depths summed from the surface in single precision.
+// dz: two rows per cell, "%9.1f  %9.3f", at its top and at its bottom
+// (CellBoundaries).
 void WriteDepthStaircase(DiagnosticFile& out, const std::vector<double>& dz, int nZ, const double* value);
 
 // A matrix of `rows` rows and `columns` columns, stored row by row: one row a

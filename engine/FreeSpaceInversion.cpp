@@ -81,13 +81,10 @@ bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem&
         result.Printf("     iQ          OBS        y-from-X\n");
         for (int q = 0; q < count; ++q) result.Printf("%d   %15.8e    %15.8e\n", q, system.Y[q], fitted[q]);
         result.Printf("      FROM       TO       WATER\n");
-        // Cell tops and bottoms from the surface, summed in single precision.
-        float top = 0.0f;
+        const std::vector<float> depth = CellBoundaries(model.dz, nZ);
         for (int z = 0; z < nZ; ++z) {
-            const float bottom = static_cast<float>(top + model.dz[z]);
-            result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(top), static_cast<double>(bottom),
+            result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(depth[z]), static_cast<double>(depth[z + 1]),
                           model.water[z]);
-            top = bottom;
         }
     }
     DiagnosticFile profile("WC_Free.txt", "w+");

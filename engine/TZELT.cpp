@@ -309,9 +309,7 @@ bool TZELT::WaterLayersToCells() {
     const int last = cellCount - 1;
     cells[last] = last < static_cast<int>(dz.size()) ? dz[last] : 0.0;
     // The depth files sum the cells from the surface in single precision.
-    float depth = 0.0f;
-    for (double cell : cells) depth = static_cast<float>(depth + cell);
-    if (!std::isfinite(depth)) {
+    if (!std::isfinite(CellBoundaries(cells, cellCount).back())) {
         errorText = platform::Utf8Text("The water layers reach deeper than single precision can hold.");
         return false;
     }
