@@ -174,11 +174,11 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
     platform::StrToIntDef(fields[4], 1);  // a count the file carries; not used
     const double loopRadius = FieldToFloat(fields[5]);
     // The pulse length is held in single precision, in ms and then in s.
-    if (!(pulseLengthMs > 0) || !Fits(pulseLengthMs, kPulseLengthLimit)) {
+    const float tau = PulseLengthFromControlFile(pulseLengthMs);
+    if (!(pulseLengthMs > 0) || !Fits(pulseLengthMs, kPulseLengthLimit) || !(tau > 0)) {
         RejectSounding();
         return false;
     }
-    const float tau = PulseLengthFromControlFile(pulseLengthMs);
     // Every pulse keeps its moment q = I·τ under the new pulse length.
     SoundingSetup next = setup;
     next.B0 = fieldNanoTesla * 1e-9;
@@ -187,10 +187,6 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
     for (int i = 0; i < next.PulseCount; ++i) {
         next.Current[i] = setup.Current[i] * setup.PulseLength[i] / tau;
         next.PulseLength[i] = tau;
-    }
-    if (!(tau > 0)) {
-        RejectSounding();
-        return false;
     }
     return TakeSounding(setup, std::move(next));
 }
