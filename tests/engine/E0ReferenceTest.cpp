@@ -25,6 +25,7 @@
 // wider cells. The engine departs from those sums only through its
 // Hankel-transform field (and the induction it still sees at 1e8 ohm·m,
 // 1e-7 of E0 in the imaginary part).
+#include "LayeredModel.h"
 #include "engine/TZELT.h"
 #include "support/TempDirTest.h"
 
@@ -81,10 +82,7 @@ const Case kCases[] = {
 class E0ReferenceTest : public zelt_test::TempDirTest {};
 
 TEST_F(E0ReferenceTest, FreeSpaceWaterLayerMatchesTheIndependentIntegral) {
-    zelt::KorBase model;
-    model.nRes = 1;
-    model.rho[0] = 1e8;
-    model.h[0] = 100;
+    zelt::KorBase model = zelt_test::Layers({{1e8, 100}});
     model.nWater = 1;
     model.water[0] = 1.0;
     model.ztop[0] = 10;
