@@ -699,7 +699,7 @@ protected:
         const std::filesystem::path directory = dir_ / ("case" + std::to_string(cases_++));
         std::filesystem::create_directory(directory);
         std::filesystem::current_path(directory);
-        const zelt_test::LimitedRun run = zelt_test::RunWithTimeLimit(body, std::chrono::seconds(20));
+        const zelt_test::LimitedRun run = zelt_test::RunWithTimeLimit(body, zelt_test::kHangLimit);
         std::filesystem::current_path(dir_);
         EXPECT_EQ(run.end, zelt_test::LimitedRun::End::Returned)
             << what << (run.end == zelt_test::LimitedRun::End::TimedOut ? ": did not return" : ": died");

@@ -563,7 +563,7 @@ TEST_F(MainWindowTest, ChangeRangeDrawsWithFewTicksOrRefusesWithAMessage) {
     for (const Case& c : cases) {
         const std::string name = (c.minimum + " to " + c.maximum).toStdString();
         SCOPED_TRACE(name);
-        const zelt_test::HangGuard guard("Change Range, " + name, std::chrono::seconds(20));
+        const zelt_test::HangGuard guard("Change Range, " + name, zelt_test::kHangLimit);
         ASSERT_EQ(chart.SetRange(axis, -50, 400), platform::RangeFault::None);
         const QStringList before = zelt_test::AxisLabels(chart, axis);
         dialogs.records.clear();
@@ -610,7 +610,7 @@ TEST_F(MainWindowTest, ChartsOfExtremeSoundingsKeepAFewTicks) {
     window->resize(1400, 600);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const zelt_test::HangGuard guard(c.name, std::chrono::seconds(20));
+        const zelt_test::HangGuard guard(c.name, zelt_test::kHangLimit);
         zelt::SoundingSetup& s = window->Setup;
         for (int i = 0; i < s.PulseCount; ++i) {
             s.Current[i] = c.current * (c.same ? 1 : i + 1);

@@ -1,8 +1,10 @@
 #include "app/InProce.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -10,11 +12,11 @@
 
 namespace {
 
-// Processes messages until `done` holds; false when it does not within a
-// generous bound (a hang, not a speed, is what this guards against).
+// Processes messages until `done` holds; false when it does not within the
+// hang limit (a hang, not a speed, is what this guards against).
 template <class Done>
 bool ProcessUntil(Done done) {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(zelt_test::kHangLimit);
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -23,6 +25,8 @@ bool ProcessUntil(Done done) {
 }
 
 TEST(ProgressWindowTest, OpensWithTheDesignedTextsAndTheFirstTime) {
+    QElapsedTimer sinceCreation;
+    sinceCreation.start();
     TInCal window(nullptr);
     EXPECT_EQ(window.windowTitle(), "Tessaro System...");
     EXPECT_EQ(window.size(), QSize(301, 155));
@@ -39,8 +43,14 @@ TEST(ProgressWindowTest, OpensWithTheDesignedTextsAndTheFirstTime) {
     EXPECT_TRUE(window.UpdateThread->Running());
 
     EXPECT_EQ(TInCal::ElapsedText(75), "Time Elapsed: 75 s.");
+    // A tick shows the whole seconds since the window opened (0 unless the
+    // machine is very busy).
     window.Timer1Timer();
-    EXPECT_EQ(window.Label3->text(), "Time Elapsed: 0 s.");
+    const qint64 most = sinceCreation.elapsed() / 1000;
+    bool shown = false;
+    for (qint64 seconds = 0; seconds <= most; ++seconds)
+        shown = shown || window.Label3->text() == TInCal::ElapsedText(seconds);
+    EXPECT_TRUE(shown) << window.Label3->text().toStdString();
 }
 
 // The window stays until its command deletes it.

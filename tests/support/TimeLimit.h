@@ -19,6 +19,13 @@
 
 namespace zelt_test {
 
+// The limit for a piece that must return. Only a hang reaches it: a piece that
+// returns ends its wait at once, so the limit costs a passing run nothing. It
+// lies far above what any piece takes on a loaded machine under the
+// sanitizers (CI may run every case at once on two cores), and below the
+// per-case limit of CTest, so that a hang still fails its own case.
+inline constexpr std::chrono::seconds kHangLimit{240};
+
 struct LimitedRun {
     enum class End { Returned, TimedOut, Died };
     End end = End::Died;

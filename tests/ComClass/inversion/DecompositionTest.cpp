@@ -683,7 +683,7 @@ TEST_F(CheckSvdTest, NearlySingularMatricesEndWithEveryStageWritten) {
                 CHECK_SVD(a.Data(), &six, &six);
                 return std::string();
             },
-            std::chrono::seconds(20));
+            zelt_test::kHangLimit);
         ASSERT_EQ(run.end, zelt_test::LimitedRun::End::Returned);
         const std::vector<std::string> lines = Lines("SVD_CHECK.DAT");
         ASSERT_EQ(lines.size(), 58u);

@@ -335,11 +335,14 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
 
     std::thread writer([&] {
         // Opened once the driver opens its end; written; held open until the
-        // driver has finished (or been stopped).
+        // driver has finished (or been stopped). However slowly the driver's
+        // copy starts, the writer waits for it: only the run's own limit ends
+        // the wait.
         int fd = -1;
-        for (int tries = 0; fd < 0 && tries < 3000; ++tries) {
+        while (fd < 0) {
             fd = open("diseal5b.DAT", O_WRONLY | O_NONBLOCK);
-            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (fd >= 0 || access("done", F_OK) == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (fd < 0) return;
         (void)!write(fd, records.data(), records.size());
@@ -356,7 +359,7 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
             const int status = RunLsSvd(in, out, err, settings);
             return status == 0 ? std::string() : "exit " + std::to_string(status) + ": " + err.str();
         },
-        std::chrono::seconds(30));
+        zelt_test::kHangLimit);
     std::ofstream("done") << "";
     writer.join();
     ASSERT_EQ(run.end, zelt_test::LimitedRun::End::Returned) << "the driver waited for the end of the file";
