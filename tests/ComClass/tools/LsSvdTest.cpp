@@ -22,7 +22,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -319,9 +318,10 @@ TEST_F(LsSvdTest, ASampleBeyondSinglePrecisionEndsTheProgramWithNoResult) {
 
 // The test record is a pipe whose writer never closes it: a driver that read
 // the whole file would wait for its end for ever. It reads its 500 records
-// and finishes while more wait in the pipe. A short T2 grid keeps the
-// inversion, which is not what is tried here, far inside the time limit even
-// on a loaded machine with sanitizers.
+// and finishes while more wait in the pipe. The test holds the writing end
+// itself, with all 520 records already in the pipe, so no thread of its own
+// runs while the driver's copy is forked. A short T2 grid keeps the
+// inversion, which is not what is tried here, quick.
 TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
     ASSERT_EQ(mkfifo("diseal5b.DAT", 0600), 0);
     const zelt_test::DecayRecord decay = zelt_test::TwoComponentDecay(0.05, 0.0, 520);
@@ -331,25 +331,11 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
         std::snprintf(line, sizeof line, "%.9g 0 0 %.9g 0 0 0\n", decay.t[i], decay.y[i]);
         records += line;
     }
-    ASSERT_LT(records.size(), 65536u);  // the pipe takes it all without a reader
-
-    std::thread writer([&] {
-        // Opened once the driver opens its end; written; held open until the
-        // driver has finished (or been stopped). However slowly the driver's
-        // copy starts, the writer waits for it: only the run's own limit ends
-        // the wait.
-        int fd = -1;
-        while (fd < 0) {
-            fd = open("diseal5b.DAT", O_WRONLY | O_NONBLOCK);
-            if (fd >= 0 || access("done", F_OK) == 0) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (fd < 0) return;
-        (void)!write(fd, records.data(), records.size());
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        while (access("done", F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        close(fd);
-    });
+    // Opened for reading and writing, the pipe opens at once without a
+    // partner; its buffer takes every record without a reader.
+    const int writer = open("diseal5b.DAT", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, records.data(), records.size()), static_cast<ssize_t>(records.size()));
     const zelt_test::LimitedRun run = zelt_test::RunWithTimeLimit(
         [] {
             std::istringstream in("3\n");
@@ -360,8 +346,7 @@ TEST_F(LsSvdTest, ReadsOnlyTheRecordsItNeeds) {
             return status == 0 ? std::string() : "exit " + std::to_string(status) + ": " + err.str();
         },
         zelt_test::kHangLimit);
-    std::ofstream("done") << "";
-    writer.join();
+    close(writer);
     ASSERT_EQ(run.end, zelt_test::LimitedRun::End::Returned) << "the driver waited for the end of the file";
     EXPECT_EQ(run.verdict, "");
     EXPECT_EQ(Records("FILTERFID.DAT").size(), 500u);
