@@ -15,6 +15,7 @@
 
 #include "ComClass/inversion/Decomposition.h"
 #include "ComClass/inversion/Estimates.h"
+#include "testing/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,10 +214,10 @@ void SelfTest(const std::vector<double>& a, std::int32_t m, std::int32_t n) {
     // A decomposition reported as converged is finite. The reproduction of a
     // matrix near the double maximum can overflow and is reported as it is.
     if (std::strtol(report.c_str() + status + 2, nullptr, 10) == 0)
-        Require(zelt_fuzz::NumbersInTextFinite(report.substr(0, product)),
+        Require(zelt_test::NonFiniteField(report.substr(0, product)).empty(),
                 "CHECK_SVD reports a converged decomposition in finite numbers");
     // A pseudo-inverse is written only when found finite.
-    Require(zelt_fuzz::NumbersInTextFinite(report.substr(inverse, inverseOfInverse - inverse)),
+    Require(zelt_test::NonFiniteField(report.substr(inverse, inverseOfInverse - inverse)).empty(),
             "CHECK_SVD reports the pseudo-inverse in finite numbers");
 }
 

@@ -198,16 +198,4 @@ inline bool ReadWholeFile(const char* name, std::string& text) {
     return true;
 }
 
-// Every blank-separated field of the text that reads as a number is finite
-// (a written "inf" or "nan" field is not).
-inline bool NumbersInTextFinite(const std::string& text) {
-    std::istringstream in(text);
-    std::string field;
-    while (in >> field) {
-        for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (field.find("inf") != std::string::npos || field.find("nan") != std::string::npos) return false;
-    }
-    return true;
-}
-
 }  // namespace zelt_fuzz

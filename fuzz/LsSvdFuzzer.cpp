@@ -10,6 +10,7 @@
 #include "ComClass/relaxation/Kernel.h"
 #include "ComClass/relaxation/TestRecords.h"
 #include "ComClass/tools/ls_svd/LsSvd.h"
+#include "testing/NumberText.h"
 
 #include <filesystem>
 #include <sstream>
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string result;
     const bool written = zelt_fuzz::ReadWholeFile(resultName.c_str(), result);
     Require(written == (status == 0), "status 0 exactly when the result file is written");
-    if (written) Require(zelt_fuzz::NumbersInTextFinite(result), "the result file holds finite numbers");
+    if (written) Require(zelt_test::NonFiniteField(result).empty(), "the result file holds finite numbers");
     if (status == 0) {
         const std::string said = "Read " + std::to_string(ndata) + (ndata == 1 ? " sample" : " samples");
         Require(out.str().find("\n" + said + " of diseal5b.DAT") != std::string::npos,

@@ -14,6 +14,7 @@
 #include "ComClass/relaxation/RobustEstimation.h"
 #include "ComClass/relaxation/Smoothing.h"
 #include "ComClass/relaxation/T2Process.h"
+#include "testing/NumberText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -66,7 +67,7 @@ void T2Inversion(ByteReader& r, bool offset) {
     if (offset) {
         std::string table;
         Require(zelt_fuzz::ReadWholeFile("T2.DAT", table), "a successful T2 inversion with offset writes T2.DAT");
-        Require(zelt_fuzz::NumbersInTextFinite(table), "T2.DAT holds finite numbers");
+        Require(zelt_test::NonFiniteField(table).empty(), "T2.DAT holds finite numbers");
     }
 }
 

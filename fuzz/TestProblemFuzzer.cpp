@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "ComClass/inversion/TestProblemEntry.h"
+#include "testing/NumberText.h"
 
 #include <filesystem>
 #include <sstream>
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     INVIP_VALD();
     std::string result;
     if (!zelt_fuzz::ReadWholeFile("RESULT.TXT", result)) return 0;
-    Require(zelt_fuzz::NumbersInTextFinite(result), "RESULT.TXT holds finite numbers");
+    Require(zelt_test::NonFiniteField(result).empty(), "RESULT.TXT holds finite numbers");
     std::istringstream lines(result);
     std::string line;
     int count = 0;

@@ -25,6 +25,7 @@
 #include "inversion/TikhonovReference.h"
 #include "support/TempDirTest.h"
 #include "support/TimeLimit.h"
+#include "testing/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -141,12 +142,9 @@ private:
 
 bool FileHasNoNonFiniteNumber(const std::string& name) {
     std::ifstream in(name);
-    for (std::string word; in >> word;) {
-        std::string lower = word;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos) return false;
-    }
-    return true;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return zelt_test::NonFiniteField(text.str()).empty();
 }
 
 // The matrices of the table: 2 x 2 and the wide 2 x 3.

@@ -6,11 +6,11 @@
 #include "shell/FileFixtures.h"
 #include "shell/SetupCompare.h"
 #include "shell/SoundingLimits.h"
+#include "testing/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -156,16 +156,15 @@ TEST_F(MainWindowTest, ModelFileThatCannotBeReadLeavesTheProgramAndTheSetup) {
     EXPECT_EQ(window->Setup.PulseCount, 2);
 }
 
-// A word of a file that is no number: "nan", "inf" and their kin.
+// No file of the folder holds a field that is no number ("nan", "inf" and
+// their kin).
 ::testing::AssertionResult HoldsNumbersOnly(const std::filesystem::path& dir) {
     for (const auto& file : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(file.path(), std::ios::binary);
-        for (std::string word; in >> word;) {
-            std::string lower;
-            for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos)
-                return ::testing::AssertionFailure() << file.path().filename() << " holds " << word;
-        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string field = zelt_test::NonFiniteField(text.str());
+        if (!field.empty()) return ::testing::AssertionFailure() << file.path().filename() << " holds " << field;
     }
     return ::testing::AssertionSuccess();
 }

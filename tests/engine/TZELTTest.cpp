@@ -5,11 +5,11 @@
 #include "engine/TZELT.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
+#include "testing/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -222,10 +222,9 @@ TEST_F(TZELTTest, RefusedModelsReportWhyAndComputeNothing) {
 // Neither diagnostic file holds a value that is not a number.
 ::testing::AssertionResult FilesHoldNumbersOnly(const std::string& eo, const std::string& kernelMatrix) {
     for (const std::string* text : {&eo, &kernelMatrix}) {
-        std::string lower;
-        for (char c : *text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos)
-            return ::testing::AssertionFailure() << *text;
+        const std::string field = zelt_test::NonFiniteField(*text);
+        if (!field.empty())
+            return ::testing::AssertionFailure() << (text == &eo ? "EoFromC.txt" : "Re[A].TXT") << " holds " << field;
     }
     return ::testing::AssertionSuccess();
 }
