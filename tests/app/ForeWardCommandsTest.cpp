@@ -13,7 +13,7 @@
 #include "app/inputrange.h"
 #include "app/newmodel.h"
 #include "engine/Constants.h"
-#include "platform/core/Conversions.h"
+#include "platform/qt/Texts.h"
 #include "shell/SetupCompare.h"
 #include "shell/SoundingLimits.h"
 #include "support/AxisLabels.h"
@@ -579,8 +579,8 @@ TEST_F(MainWindowTest, ChangeRangeDrawsWithFewTicksOrRefusesWithAMessage) {
         ASSERT_TRUE(driver.AllRun());
         const bool drawn = c.message.isEmpty();
         EXPECT_EQ(dialogs.Texts(Kind::Message), drawn ? QStringList() : QStringList{c.message});
-        EXPECT_EQ(axis->min(), drawn ? platform::StrToFloat(c.minimum.toStdString()) : -50);
-        EXPECT_EQ(axis->max(), drawn ? platform::StrToFloat(c.maximum.toStdString()) : 400);
+        EXPECT_EQ(axis->min(), drawn ? platform::TextToFloat(c.minimum) : -50);
+        EXPECT_EQ(axis->max(), drawn ? platform::TextToFloat(c.maximum) : 400);
         EXPECT_FALSE(chart.Automatic(axis));
         if (!drawn) {
             EXPECT_EQ(zelt_test::AxisLabels(chart, axis), before);

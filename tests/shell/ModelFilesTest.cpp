@@ -89,8 +89,6 @@ TEST_F(ModelFiles, ModelFileRoundTrips) {
     EXPECT_TRUE(SameSetup(fromCrlf, fromLf));
 }
 
-// As many pulses and layers as the program computes: 100 pulses, 127
-// resistivity layers, 9 water layers.
 // Every angle typed with two decimals from 0.00 to 360.00 degrees: the model
 // file and the control file write it with the digits it was typed with and
 // give back the very radians it was read into, the configuration dialog shows
@@ -132,6 +130,8 @@ TEST_F(ModelFiles, TypedAnglesAreWrittenAsTypedAndReadBackUnchanged) {
     EXPECT_TRUE(shell.Silent());
 }
 
+// As many pulses and layers as the program computes: 100 pulses, 127
+// resistivity layers, 9 water layers.
 TEST_F(ModelFiles, ModelFileAtTheCountLimitsIsTaken) {
     std::ostringstream text;
     text << "50 50000 0 100\n";

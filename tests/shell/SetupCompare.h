@@ -1,6 +1,7 @@
 #pragma once
 // Field-by-field equality of two sounding set-ups as a test assertion, exact
 // or within the six significant digits of the files' number form.
+#include "platform/core/Conversions.h"
 #include "testing/SetupDifference.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ inline ::testing::AssertionResult SameWithinSixDigits(const zelt::SoundingSetup&
     std::string differ;
     const auto compare = [&](double x, double y, const std::string& name) {
         if (!CloseWithinSixDigits(x, y))
-            differ += " " + name + " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            differ += " " + name + " (" + platform::FloatToStr(x) + ", " + platform::FloatToStr(y) + ")";
     };
     compare(a.LoopRadius, b.LoopRadius, "LoopRadius");
     compare(a.B0, b.B0, "B0");

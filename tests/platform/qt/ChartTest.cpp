@@ -21,10 +21,6 @@ using zelt_test::LabelFault;
 
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// A case that hangs fails at this limit instead of holding up the run; each
-// returns in a fraction of a second.
-constexpr std::chrono::seconds kHangLimit(2000);
-
 const QStringList kHeading = {"Model Description", " Loop semidiameter is 50m", "Resist Layer has127 layers"};
 
 QStringList Layers(int n) {
@@ -100,7 +96,7 @@ TEST(ChartTest, ShortListOneALineLongListInColumns) {
 // for labels of thirteen digits. The case that uses it runs under the time
 // limit until it goes.
 struct PhaseChart {
-    explicit PhaseChart(const char* name) : guard(name, kHangLimit), chart(nullptr), series(new QLineSeries) {
+    explicit PhaseChart(const char* name) : guard(name, zelt_test::kHangLimit), chart(nullptr), series(new QLineSeries) {
         chart.resize(600, 450);
         chart.show();
         chart.AddSeries(series);
