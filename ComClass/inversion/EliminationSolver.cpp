@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 namespace zelt::inversion {
@@ -29,7 +28,6 @@ constexpr int kMostHalvings = 3;
 // The continuation of the non-negative least squares brings unknowns back at
 // most this many times their number (the budget of Lawson and Hanson's method).
 constexpr int kMostReturnsPerUnknown = 3;
-constexpr double kRoundingUnit = std::numeric_limits<double>::epsilon();
 
 // The weight of the roughness (or the damping) from GAMA. The noise-scaled
 // rule divides GAMA by the signal-to-noise ratio Y(1) / SIGMA, so that noisier
@@ -127,6 +125,7 @@ private:
     Outcome TikhonovPass(const Decomposed& dec);
     Outcome DampedPass(const Decomposed& dec);
     Outcome UndampedPass(const Decomposed& dec);
+    void SolveOver(const Decomposed& dec, int rank, double* out);
     Outcome AfterSolution() const;
     void PlainSolution(const Decomposed& dec);
     void Residuals();
@@ -286,13 +285,19 @@ Elimination::Outcome Elimination::DampedPass(const Decomposed& dec) {
 // held before it (zero in the first pass, then the previous solution without
 // the removed unknown).
 Elimination::Outcome Elimination::UndampedPass(const Decomposed& dec) {
-    Residuals();
-    log_.Fit(y_.data(), ycal_.data(), ndata_);
     const int rank = ResolvableRank(dec.ad.data(), ndata_, nk_);
     cut_ = rank < nk_;
-    SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, model_.data(), ndata_, nk_, rank);
-    log_.Model(model_.data(), nk_);
+    SolveOver(dec, rank, model_.data());
     return AfterSolution();
+}
+
+// A pass of the log: the fit of the model held, then the least-squares
+// solution over the `rank` leading singular values, written to `out`.
+void Elimination::SolveOver(const Decomposed& dec, int rank, double* out) {
+    Residuals();
+    log_.Fit(y_.data(), ycal_.data(), ndata_);
+    SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, out, ndata_, nk_, rank);
+    log_.Model(out, nk_);
 }
 
 // The most negative amplitude is removed (the lowest index of equal ones);
@@ -389,22 +394,18 @@ std::int32_t Elimination::ContinueToOptimum() {
         Residuals();
         misfit = EuclideanNorm(dely_.data(), dely_.size());
         const double modelNorm = EuclideanNorm(model_.data(), static_cast<std::size_t>(Amplitudes()));
-        tolerance = static_cast<double>(std::max(ndata_, c_.nunk)) * kRoundingUnit * kernelNorm *
-                    (dataNorm + kernelNorm * modelNorm);
+        tolerance = RankTolerance(ndata_, c_.nunk) * kernelNorm * (dataNorm + kernelNorm * modelNorm);
         for (std::size_t j = 0; j < n; ++j) {
             double sum = 0.0;
             for (int i = 1; i <= ndata_; ++i) sum += A(i, static_cast<int>(j) + 1) * dely_[i - 1];
             w[j] = sum;
         }
     };
-    // The caller's unknowns in the model, and whether w is off 0 over them.
-    std::vector<char> inModel(n);
+    // Whether w is off 0 over the kept unknowns.
     const auto keptOff = [&] {
-        std::fill(inModel.begin(), inModel.end(), 0);
         bool off = false;
         for (std::int32_t k = 0; k < Amplitudes(); ++k) {
             const auto j = static_cast<std::size_t>(kept_[k]);
-            inModel[j] = 1;
             off = off || (model_[k] > 0.0 ? std::fabs(w[j]) > tolerance : w[j] > tolerance);
         }
         return off;
@@ -413,10 +414,11 @@ std::int32_t Elimination::ContinueToOptimum() {
     std::vector<char> refused(n, 0);
     const auto mostDescending = [&] {
         int best = -1;
-        for (std::size_t j = 0; j < n; ++j)
-            if (!inModel[j] && !refused[j] && w[j] > tolerance &&
-                (best < 0 || w[j] > w[static_cast<std::size_t>(best)]))
+        for (std::size_t j = 0; j < n; ++j) {
+            const bool removed = !std::binary_search(kept_.begin(), kept_.end(), static_cast<std::int32_t>(j));
+            if (removed && !refused[j] && w[j] > tolerance && (best < 0 || w[j] > w[static_cast<std::size_t>(best)]))
                 best = static_cast<int>(j);
+        }
         return best;
     };
 
@@ -432,7 +434,6 @@ std::int32_t Elimination::ContinueToOptimum() {
 
     for (int returns = 0;;) {
         gradient();
-        keptOff();
         const int best = mostDescending();
         if (best < 0) return 0;
 
@@ -485,12 +486,9 @@ Elimination::Descent Elimination::Descend(int entering, std::int32_t& status) {
             status = s_.decompositionFailure;
             return Descent::Fail;
         }
-        Residuals();
-        log_.Fit(y_.data(), ycal_.data(), ndata_);
         const int rank = RankAbove(dec.ad.data(), ndata_, nk_, RankTolerance(ndata_, nk_));
         std::vector<double> z(static_cast<std::size_t>(nk_));
-        SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, z.data(), ndata_, nk_, rank);
-        log_.Model(z.data(), nk_);
+        SolveOver(dec, rank, z.data());
         if (pass == 0 && entering >= 0 && (rank < nk_ || !(z[static_cast<std::size_t>(entering)] > 0.0)))
             return Descent::Refused;
 
