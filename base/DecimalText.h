@@ -1,8 +1,9 @@
 #pragma once
 // Decimal number text to a double, the one rule every reader of numbers
-// shares: the nearest double; a value below the smallest subnormal is 0, as a
-// computation that underflows gives; a value beyond the largest double is
-// refused, since no finite double stands for it.
+// shares: the nearest double. A value that rounds to 0 (below half the
+// smallest subnormal) is 0, as a computation that underflows gives; a value
+// that rounds beyond the largest double is refused, since no finite double
+// stands for it.
 //
 // Header-only and on the C++ library alone, so that the platform's
 // conversions and the numerical library, which depend on nothing of each
@@ -69,8 +70,8 @@ inline long LeadingPower(std::string_view text) {
 // Reads the whole text as an unsigned decimal number: digits with an optional
 // point (at least one digit in all), then optionally an exponent, the letter
 // e or E, an optional sign and digits of any number. Gives the nearest
-// double, or 0 for a value below the smallest subnormal; false, with value
-// unchanged, for any other text and for a value beyond the largest double.
+// double, 0 for a value that rounds to 0; false, with value unchanged, for
+// any other text and for a value that rounds beyond the largest double.
 inline bool ReadUnsignedDecimal(std::string_view text, double& value) {
     std::size_t p = 0;
     std::size_t digits = detail::SkipDigits(text, p);

@@ -17,8 +17,8 @@
 //     a real is an optionally signed number with or without a decimal point,
 //     with an optional exponent: a letter E, D or Q (any case) and an optionally
 //     signed integer, or a signed integer alone (1.5-3 is 1.5E-3); it reads
-//     as the nearest double, a value below the smallest subnormal as 0
-//     (1E-400), and a value beyond the largest double is refused (1E400).
+//     as the nearest double, a value that rounds to 0 as 0 (1E-400), and a
+//     value that rounds beyond the largest double is refused (1E400).
 // Number text is read in the C locale.
 //
 // The input is read as the statements need it, one character at a time from
@@ -62,8 +62,8 @@ public:
     // The line (from 1) the reading has reached: after a BadValue, the line of
     // the field that was refused.
     std::int64_t Line() const { return line_; }
-    // After a BadValue: the text of the field that was refused (the value of
-    // an r*c field without its count).
+    // After a BadValue: the text of the field that was refused (an r*c field
+    // whole when its count r is refused, its value c alone when c is).
     const std::string& RefusedField() const { return refused_; }
     // After an EndOfFile: true when the text ended inside the statement,
     // after it had taken a value or a null for one of its items.
