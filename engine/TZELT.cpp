@@ -17,6 +17,12 @@ namespace {
 constexpr int kCellsPerWaterLayer = 11;  // a gap cell and ten cells in the layer
 constexpr int kMaxWaterLayers = (kMaxCells - 1) / kCellsPerWaterLayer;
 
+// Whether the depth files can write the cells' boundaries: they sum the cells
+// from the surface in single precision, and the sum must stay finite.
+bool DepthsWritable(const std::vector<double>& cells) {
+    return std::isfinite(CellBoundaries(cells, static_cast<int>(cells.size())).back());
+}
+
 }  // namespace
 
 void CellMidPoints(const double* widths, int n, double* mid) {
@@ -253,6 +259,7 @@ bool TZELT::SetCellThickness(int n, const double* thick_) {
     }
     try {
         std::vector<double> cells(thick_, thick_ + n);
+        if (!DepthsWritable(cells)) return false;
         dz.swap(cells);
     } catch (const std::bad_alloc&) {
         return false;
@@ -308,8 +315,7 @@ bool TZELT::WaterLayersToCells() {
     // (0 when it held none) and carries no water.
     const int last = cellCount - 1;
     cells[last] = last < static_cast<int>(dz.size()) ? dz[last] : 0.0;
-    // The depth files sum the cells from the surface in single precision.
-    if (!std::isfinite(CellBoundaries(cells, cellCount).back())) {
+    if (!DepthsWritable(cells)) {
         errorText = platform::Utf8Text("The water layers reach deeper than single precision can hold.");
         return false;
     }

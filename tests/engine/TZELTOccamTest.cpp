@@ -252,10 +252,16 @@ TEST_F(TZELTOccamTest, RefusedSetUpChangesNothing) {
     negative[35] = -1.0f;
     std::vector<float> infinite(40, 2.0f);
     infinite[30] = INFINITY;
+    // Finite thicknesses whose depths overflow single precision, where the
+    // depth files ("WC.txt") sum them.
+    std::vector<float> deep(6, 0.05f);
+    std::fill(deep.begin() + 3, deep.end(), 3e38f);
     EXPECT_FALSE(t->SetWaterLayers(101, many.data()));
     EXPECT_FALSE(t->SetWaterLayers(-1, many.data()));
     EXPECT_FALSE(t->SetWaterLayers(20, negative.data()));
     EXPECT_FALSE(t->SetWaterLayers(20, infinite.data()));
+    EXPECT_FALSE(t->SetWaterLayers(3, deep.data()));
+    EXPECT_FALSE(t->ErrorText().empty());
     EXPECT_FALSE(t->SetSurvey(SurveyRecord{50.0f, 0.0f, 5e-5, 0.0}));
     EXPECT_FALSE(t->SetSurvey(SurveyRecord{0.1f, 0.04f, 5e-5, 0.0}));  // too small for the radial cells
     EXPECT_FALSE(t->SetSurvey(SurveyRecord{50.0f, 0.04f, NAN, 0.0}));

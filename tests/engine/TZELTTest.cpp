@@ -369,6 +369,10 @@ TEST_F(TZELTTest, SetCellThicknessValidatesAndLeavesTheKernelFlag) {
     EXPECT_TRUE(std::equal(cells, cells + 3, back));
     const double bad[2] = {1.0, -2.0};
     EXPECT_FALSE(t->SetCellThickness(2, bad));
+    // The depth files sum the cells in single precision: each cell fits, their
+    // depths do not.
+    const double deep[3] = {1.0, 3e38, 3e38};
+    EXPECT_FALSE(t->SetCellThickness(3, deep));
     std::vector<double> many(101, 1.0);
     EXPECT_FALSE(t->SetCellThickness(101, many.data()));
     EXPECT_FALSE(t->SetCellThickness(-1, many.data()));
