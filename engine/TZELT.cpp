@@ -29,9 +29,9 @@ void CellMidPoints(const double* widths, int n, double* mid) {
     for (int i = 0; i < n; ++i) mid[i] = i == 0 ? widths[0] / 2 : mid[i - 1] + widths[i - 1] / 2 + widths[i] / 2;
 }
 
-SinglePrecisionScale E0ScaleInSinglePrecision(double omegaL, double B0) {
+float E0ScaleSquaredInSinglePrecision(double omegaL, double B0) {
     const float c = static_cast<float>(omegaL * kMagnetisation * B0);
-    return {c, c * c};
+    return c * c;
 }
 
 TZELT::TZELT(double inclination_, double B0_, int nQ_, const double* pulseCurrent_, const double* tau_,
@@ -470,7 +470,7 @@ void TZELT::CalcE0Phase(double* phase) const {
 
 std::vector<E0TableRow> TZELT::E0Table() const {
     // |E0|² = c²·Σ_j Σ_k w_j·w_k·Δz_j·Δz_k·Re(K_j·conj K_k), in single precision.
-    const float c2 = E0ScaleInSinglePrecision(omegaL, B0).c2;
+    const float c2 = E0ScaleSquaredInSinglePrecision(omegaL, B0);
     std::vector<E0TableRow> rows(static_cast<std::size_t>(std::max(nQ, 0)));
     for (int q = 0; q < nQ; ++q) {
         float S = 0.0f;

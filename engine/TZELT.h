@@ -43,15 +43,11 @@ inline constexpr double kWaterPerFreeSpaceSolution = kFreeSpaceScale / kMagnetis
 // Mid-points of n contiguous cells of the given widths starting at 0.
 void CellMidPoints(const double* widths, int n, double* mid);
 
-// The scale c = ωL·kMagnetisation·B0 of E0 and its square, as the E0 table
-// and the Occam sensitivities hold them: c rounded to single precision, c² a
-// single-precision product. A field too strong for single precision makes
-// them infinite (c² first, at about 4.58e6 T).
-struct SinglePrecisionScale {
-    float c;
-    float c2;
-};
-SinglePrecisionScale E0ScaleInSinglePrecision(double omegaL, double B0);
+// The square c² of the scale c = ωL·kMagnetisation·B0 of E0, as the E0 table
+// and the Occam sensitivities form it: c rounded to single precision, c² a
+// single-precision product. A field too strong for single precision makes it
+// infinite (from about 4.58e6 T).
+float E0ScaleSquaredInSinglePrecision(double omegaL, double B0);
 
 // A row of the E0 table of "EoFromC.txt": the pulse moment (A·ms) and |E0|
 // (nV) recomputed in single precision.

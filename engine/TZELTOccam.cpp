@@ -55,7 +55,7 @@ void TZELTOccam::GetModel(int* count, float* values) const {
 }
 
 void TZELTOccam::CalcSensitivity(const float* weights) {
-    const float c2 = E0ScaleInSinglePrecision(omegaL, B0).c2;
+    const float c2 = E0ScaleSquaredInSinglePrecision(omegaL, B0);
     for (int i = 0; i < nQ; ++i) {
         for (int j = 0; j < nZ; ++j) {
             double s = 0.0;

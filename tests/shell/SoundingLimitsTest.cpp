@@ -33,11 +33,11 @@ TEST(SoundingLimits, EachLimitKeepsItsStepFiniteAndLiesCloseUnderItsBound) {
         EXPECT_TRUE(FitsSingle(limit->max * kGivenBack)) << limit->unit;
         EXPECT_GE(limit->max, 0.99 * FLT_MAX) << limit->unit;
     }
-    // The E0 scale c = ωL·0.00329·B0 and c², in single precision as the E0
-    // table and the Occam sensitivities form them.
+    // The square of the E0 scale c = ωL·0.00329·B0, in single precision as
+    // the E0 table and the Occam sensitivities form it.
     const auto scaleSquared = [](double nanoTesla) {
         const double B0 = nanoTesla * 1e-9;
-        return zelt::E0ScaleInSinglePrecision(zelt::kGyromagnetic * B0, B0).c2;
+        return zelt::E0ScaleSquaredInSinglePrecision(zelt::kGyromagnetic * B0, B0);
     };
     EXPECT_TRUE(std::isfinite(scaleSquared(zelt::kFieldLimit.max * kGivenBack)));
     EXPECT_TRUE(std::isinf(scaleSquared(zelt::kFieldLimit.max * 1.01)));
