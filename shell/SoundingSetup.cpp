@@ -27,7 +27,7 @@ SoundingSetup::SoundingSetup() {
     ReplacePulseArrays(60);
     for (int i = 0; i < PulseCount; ++i) {
         Current[i] = LogSpacedCurrent(3.0, 66.0, i, PulseCount);
-        PulseLength[i] = 0.04;
+        PulseLength[i] = kStandardPulseLength;
     }
 }
 

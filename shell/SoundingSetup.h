@@ -20,8 +20,8 @@ namespace zelt {
 // kPi and the degree conversions (ToDegrees, FromDegrees) with the engine's
 // constants.
 constexpr int kMaxDepthCells = 100;  // size of DZ
-// The pulse length of the pulses that a station file, the new-model and the
-// pulse commands make, s.
+// The pulse length of the pulses of the default sounding and of those that a
+// station file, the new-model and the pulse commands make, s.
 constexpr double kStandardPulseLength = 0.04;
 
 struct SoundingSetup {
