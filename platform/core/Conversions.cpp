@@ -57,7 +57,6 @@ Decimal ToDecimal(double value) {
     int exp10 = 0;
     std::from_chars(text.data() + signPos, text.data() + text.size(), exp10);
     d.exponent = (negativeExponent ? -exp10 : exp10) + 1;
-    StripTrailingZeros(d);
     return d;
 }
 
