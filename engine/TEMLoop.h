@@ -96,14 +96,18 @@ public:
     // ---- Hankel transform ∫₀^∞ g_id(λ)·J_ν(λR) dλ ----
 
     // Raises the Patterson order from 1 to 7 until two orders agree to
-    // 1e-6 relative + 1e-7 absolute; status 0, or 1 when they never did. A
-    // value that is not finite ends the transform at once (status 1, the value
+    // 1e-6 relative + 1e-7 absolute (the absolute part scaled by
+    // AbsoluteToleranceScale); status 0, or 1 when they never did. A value
+    // that is not finite ends the transform at once (status 1, the value
     // returned as it is).
     Complex HankelIntegrate(double nu, double r, double z, double f, int& status, KernelId id);
-    // One order: intervals between the zeros of J_ν(λR), summed with the
-    // continued-fraction extrapolation until it settles (status 1 after 100
-    // intervals, or at once, with that value, after an interval integral or a
-    // sum that is not finite). Pass 1 clears the node store, later passes reuse it.
+    // One order: intervals between the zeros of the faster Bessel factor
+    // (J_ν(λR) for |r| ≤ R, else the point's J_μ(λr)), summed with the
+    // continued-fraction extrapolation until it has stayed settled over three
+    // successive intervals, or the first interval is within the absolute
+    // tolerance of 0 (status 1 after 100 intervals, or at once, with that
+    // value, after an interval integral or a sum that is not finite). Pass 1
+    // clears the node store, later passes reuse it.
     Complex IntegrateBetweenZeros(double nu, int order, double r, double z, double f, double rel, double abs, int pass,
                                   int& status, KernelId id);
     // One interval [a, b] at the order; mode 1 fresh, mode 2 reusing the stored
@@ -117,6 +121,11 @@ public:
     // a_1/(1 + a_2/(1 + … + a_(L−1)/(1 + a_L))); ok := false on a zero denominator.
     Complex EvalContinuedFraction(int count, bool& ok) const;
     static double LoopFactor(double x, double nu);
+    // Order μ of the point's Bessel factor J_μ(λr) in the integrand of `id`.
+    static int PointBesselOrder(KernelId id);
+    // Factor of the absolute tolerances at (r, z): 1 within the loop's radius
+    // of its centre, (R/d)³ at a distance d beyond.
+    double AbsoluteToleranceScale(double r, double z) const;
 
     // ---- State ----
 

@@ -1,11 +1,14 @@
 // Hankel transforms of the layered response and the loop's field.
 //
-// ∫₀^∞ g(λ)·J1(λR) dλ oscillates and decays slowly near the surface, so it is
-// cut at the zeros of J1(λR); each interval is integrated with Patterson's
-// nested rules, and the sequence of interval integrals is summed by a
-// continued-fraction (Padé-type) extrapolation, which needs far fewer
-// intervals than the plain partial sums. The Patterson order is raised until
-// two orders agree; the interval values of the lower order are kept and reused.
+// ∫₀^∞ g(λ)·J1(λR) dλ oscillates and decays slowly near the surface. The
+// integrand carries two Bessel factors, the loop's J1(λR) and the point's
+// J0(λr) or J1(λr), so the λ axis is cut at the zeros of the faster one (the
+// larger argument): then no interval holds more than half an oscillation of
+// either. Each interval is integrated with Patterson's nested rules, and the
+// sequence of interval integrals is summed by a continued-fraction (Padé-type)
+// extrapolation, which needs far fewer intervals than the plain partial sums.
+// The Patterson order is raised until two orders agree; the interval values of
+// the lower order are kept and reused.
 #include "engine/Bessel.h"
 #include "engine/Patterson.h"
 #include "engine/TEMLoop.h"
@@ -20,6 +23,13 @@ namespace {
 
 constexpr double kOrderRelTol = 1e-6;  // agreement of two successive orders
 constexpr double kOrderAbsTol = 1e-7;
+// The extrapolated sum is accepted when it has stayed within the tolerance
+// over this many successive intervals. The product of the two Bessel factors
+// is a sum of two oscillations, at the sum and at the difference of r and R,
+// so the interval integrals follow two rotating patterns at once; before the
+// continued fraction has seen enough of both, it can give nearly one and the
+// same wrong value for three intervals in a row (two settled steps).
+constexpr int kSettledIntervals = 3;
 
 bool Settled(TEMLoop::Complex now, TEMLoop::Complex before, double rel, double abs) {
     return std::fabs(now.real() - before.real()) <= rel * std::fabs(now.real()) + abs &&
@@ -76,7 +86,9 @@ TEMLoop::Complex TEMLoop::HankelIntegrate(double nu, double r, double z, double 
         status = 1;
         return kNotANumber;
     }
-    const double rel = 0.1 * kOrderRelTol, abs = 0.1 * kOrderAbsTol;
+    const double absScale = AbsoluteToleranceScale(r, z);
+    const double orderAbs = kOrderAbsTol * absScale;
+    const double rel = 0.1 * kOrderRelTol, abs = 0.1 * orderAbs;
     int passStatus = 0;
     Complex previous = IntegrateBetweenZeros(nu, 1, r, z, f, rel, abs, 1, passStatus, id);
     // A value that is not finite cannot settle: no higher order can mend it.
@@ -94,7 +106,7 @@ TEMLoop::Complex TEMLoop::HankelIntegrate(double nu, double r, double z, double 
             status = 1;
             return previous;
         }
-        if (Settled(value, previous, kOrderRelTol, kOrderAbsTol)) {
+        if (Settled(value, previous, kOrderRelTol, orderAbs)) {
             status = passStatus;
             return value;
         }
@@ -102,6 +114,19 @@ TEMLoop::Complex TEMLoop::HankelIntegrate(double nu, double r, double z, double 
     }
     status = 1;
     return previous;
+}
+
+double TEMLoop::AbsoluteToleranceScale(double r, double z) const {
+    // Away from the loop its free-space field falls as a dipole's, as (R/d)³
+    // at a distance d from the centre. Tolerances fixed for the field near
+    // the loop would there exceed the field itself (at 20 radii the integral
+    // is about 2.5e-8 for a 50 m loop) and accept the first interval, whatever
+    // its sign; beyond d = R they keep the fraction of the free-space field
+    // they have at d = R.
+    const double d = std::hypot(r, z);
+    if (!(d > radius)) return 1.0;
+    const double q = radius / d;
+    return q * q * q;
 }
 
 TEMLoop::Complex TEMLoop::IntegrateBetweenZeros(double nu, int order, double r, double z, double f, double rel,
@@ -115,8 +140,18 @@ TEMLoop::Complex TEMLoop::IntegrateBetweenZeros(double nu, int order, double r, 
     Complex before = 0.0, value = 0.0;
     double a = 0.0;
     status = 1;
+    // The cuts: the zeros of the faster Bessel factor, the loop's J_ν(λR)
+    // within the loop's radius and the point's J_μ(λr) beyond it. An interval
+    // then holds at most half an oscillation of the slower one: a smooth
+    // integrand with at most one sign change inside, which the low orders of
+    // the rule already resolve (several oscillations in one interval let two
+    // orders agree on a wrong value).
+    const bool pointFaster = std::fabs(r) > radius;
+    const double cutScale = pointFaster ? std::fabs(r) : radius;
+    const int cutOrder = pointFaster ? PointBesselOrder(id) : static_cast<int>(nu);
+    int settledRun = 0;  // successive intervals over which the sum stayed settled
     for (int k = 1; k <= kMaxIntervals; ++k) {
-        const double b = BesselZero(k, static_cast<int>(nu)) / radius;
+        const double b = BesselZero(k, cutOrder) / cutScale;
         const int mode = (pass != 1 && intervalIndex < storedCount) ? 2 : 1;
         terms[k - 1] = PattersonQuad(a, b, order, mode, nu, r, z, f, id);
         ++intervalIndex;
@@ -127,9 +162,15 @@ TEMLoop::Complex TEMLoop::IntegrateBetweenZeros(double nu, int order, double r, 
             break;
         }
         if (!IsFinite(value)) break;
+        // A first interval within the absolute tolerance of 0 is accepted at
+        // once: the field has vanished (deep in a conductor, Hr on the axis).
         if (Settled(value, before, rel, abs)) {
-            status = 0;
-            break;
+            if (++settledRun >= kSettledIntervals || k == 1) {
+                status = 0;
+                break;
+            }
+        } else {
+            settledRun = 0;
         }
         before = value;
         a = b;
@@ -148,6 +189,8 @@ TEMLoop::Complex TEMLoop::PattersonQuad(double a, double b, int order, int mode,
     storedOrder[interval] = order;
     return v;
 }
+
+int TEMLoop::PointBesselOrder(KernelId id) { return id == KernelId::LayeredHr ? 1 : 0; }
 
 double TEMLoop::LoopFactor(double x, double nu) { return BesselJ(static_cast<int>(nu), x); }
 

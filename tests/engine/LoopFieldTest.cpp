@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,130 @@ TEST(LoopField, FreeSpaceMatchesTheEllipticIntegrals) {
     }
     // On the axis: I·R²/(2(R² + z²)^(3/2)).
     EXPECT_NEAR(resistive->CalcHz(2000, 0, 10).real(), 2500.0 / (2 * std::pow(2600.0, 1.5)), 1e-8);
+}
+
+// ---- Beyond the loop ----
+//
+// The set-up of the loop-field dialog at a Larmor frequency: a 50 m loop with
+// 3 A on 1e8 ohm·m (its skin depth, 109 km, makes it free space to a part in
+// 1e4 within a kilometre) at 2129 Hz.
+constexpr double kLarmor = 2129.0;
+constexpr double kCurrent = 3.0;
+
+// |H| of the field as a vector (Hz, Hr) and the size of a departure from it.
+double Size(Complex hz, Complex hr) { return std::sqrt(std::norm(hz) + std::norm(hr)); }
+
+TEST(LoopField, FreeSpaceFieldIsRightAtEveryDistanceFromTheLoop) {
+    // The integrand carries J1(λR) of the loop and J0(λr) or J1(λr) of the
+    // point; beyond the loop the point's factor oscillates faster, and at odd
+    // multiples of R the zeros of the two fall in step. Near the loop, inside
+    // and out, the two factors beat, and the interval integrals follow two
+    // patterns on which the extrapolation can settle early (r = 42.5 m, 62 m,
+    // 86 m). Far out the field is far below 1e-7 A/m.
+    const double radii[] = {0,   25,  42.5,  49.5, 50,  50.5, 62,  75,  86,  100, 127.5, 140, 148.5, 150,
+                            160, 165, 179.5, 200,  250, 350,  450, 500, 550, 650, 750,   850, 950,   1000};
+    const double depths[] = {0.1, 0.5, 1, 2, 3, 5, 10, 30};
+    auto loop = std::make_unique<TEMLoop>(kRadius, zelt_test::Layers({{1e8, 0}}), kCurrent);
+    for (double z : depths) {
+        for (double r : radii) {
+            const FreeField ref = FreeSpace(kRadius, kCurrent, r, z);
+            const Complex hz = loop->CalcHz(kLarmor, r, z), hr = loop->CalcHr(kLarmor, r, z);
+            const double size = std::hypot(ref.hz, ref.hr);
+            const double error = Size(hz - ref.hz, hr - ref.hr) / size;
+            EXPECT_LE(error, 2e-3) << "r " << r << " m, z " << z << " m: Hz " << hz << " vs " << ref.hz << ", Hr " << hr
+                                   << " vs " << ref.hr;
+        }
+    }
+}
+
+// Hz on the surface of a homogeneous half-space, at a distance r from a
+// vertical magnetic dipole of moment m lying on it:
+//     Hz = m/(2πk²r⁵)·[9 − (9 + 9ikr − 4k²r² − ik³r³)·e^(−ikr)],
+// k² = −iωμ0σ with Im k < 0, the vertical wavenumber being sqrt(λ² − k²). The
+// transforms' vertical wavenumber is its conjugate, sqrt(λ² − iωμ0σ), and so
+// is their field. For kr → 0 it is the static −m/(4πr³). A loop of radius R
+// is that dipole (m = I·πR²) up to a part of about (R/r)² of the field.
+Complex DipoleOnHalfSpace(double moment, double rho, double f, double r) {
+    using C = std::complex<long double>;
+    const long double d = r, pi = kPi;
+    const C k2(0.0L, -2.0L * pi * f * zelt::Mu0 / rho);
+    const C k = std::sqrt(k2), i(0.0L, 1.0L);
+    const C ikr = i * k * d;
+    const C bracket = 9.0L - (9.0L + 9.0L * ikr - 4.0L * k2 * d * d - i * k2 * k * d * d * d) * std::exp(-ikr);
+    const C hz = static_cast<long double>(moment) / (2.0L * pi * k2 * std::pow(d, 5)) * bracket;
+    return std::conj(Complex(static_cast<double>(hz.real()), static_cast<double>(hz.imag())));
+}
+
+TEST(LoopField, FarFieldFallsWithDistanceAsTheDipoleOnTheHalfSpace) {
+    // Out to 100 km, where 1e8 ohm·m is no longer free space (r is near the
+    // skin depth): |Hz| just below the surface falls all the way and is the
+    // dipole's field on the half-space. The loop departs from the dipole by
+    // about (9/8)(R/r)², 7e-4 at 2 km.
+    const double radii[] = {500, 1000, 2000, 5000, 1e4, 2e4, 5e4, 1e5};
+    const double moment = kCurrent * kPi * kRadius * kRadius;
+    auto loop = std::make_unique<TEMLoop>(kRadius, zelt_test::Layers({{1e8, 0}}), kCurrent);
+    double before = INFINITY;
+    for (double r : radii) {
+        const Complex hz = loop->CalcHz(kLarmor, r, 0.1);
+        const Complex ref = DipoleOnHalfSpace(moment, 1e8, kLarmor, r);
+        EXPECT_LT(std::abs(hz), before) << "r " << r << " m: " << hz;
+        if (r >= 2000) {
+            EXPECT_LE(std::abs(hz - ref), 1e-3 * std::abs(ref)) << "r " << r << " m: " << hz << " vs " << ref;
+        }
+        before = std::abs(hz);
+    }
+}
+
+// ∫₀^∞ g(λ)·J1(λR) dλ by brute force: 8-point Gauss–Legendre on panels of
+// half a period of the fastest oscillation (at r + R), J1(λR) from the standard library, sums in
+// long double. Panels shrink geometrically towards 0, where the response
+// turns over at λ ≈ |k| of the layers (a few 1e-4 /m); beyond 60/z the factor
+// e^(−λz) leaves nothing.
+Complex BruteForceField(TEMLoop& loop, zelt::KernelId id, double f, double r, double z) {
+    static const double node[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+    static const double weight[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+    const double R = loop.radius;
+    long double re = 0, im = 0;
+    auto panel = [&](double lo, double hi) {
+        const double c = (lo + hi) / 2, h = (hi - lo) / 2;
+        for (int i = 0; i < 4; ++i) {
+            for (double lambda : {c - h * node[i], c + h * node[i]}) {
+                const Complex v = loop.Integrand(id, lambda, r, z, f) * std::cyl_bessel_j(1.0, lambda * R);
+                re += static_cast<long double>(weight[i] * h) * v.real();
+                im += static_cast<long double>(weight[i] * h) * v.imag();
+            }
+        }
+    };
+    const double width = kPi / (std::max(r, R) + R);
+    double hi = width;
+    for (int n = 0; n < 80; ++n, hi *= 0.7) panel(0.7 * hi, hi);
+    const double end = 60.0 / z;
+    for (int n = 1; n * width < end; ++n) panel(n * width, (n + 1) * width);
+    return Complex(static_cast<double>(re), static_cast<double>(im)) * (loop.current * R / 2);
+}
+
+TEST(LoopField, FarPointsOverALayeredEarthMatchABruteForceIntegral) {
+    // 10 m of 50 ohm·m over 30 m of 5 ohm·m (skin depth 24 m) over 200 ohm·m:
+    // points out to 40 radii, in every layer.
+    struct Case {
+        double r, z;
+    };
+    const Case points[] = {{150, 1}, {250, 25}, {500, 0.5}, {1000, 1}, {1000, 60}, {2000, 2}};
+    auto loop = std::make_unique<TEMLoop>(kRadius, zelt_test::Layers({{50, 10}, {5, 30}, {200, 0}}), kCurrent);
+    for (const Case& p : points) {
+        const Complex hzRef = BruteForceField(*loop, zelt::KernelId::LayeredHz, kLarmor, p.r, p.z);
+        const Complex hrRef = BruteForceField(*loop, zelt::KernelId::LayeredHr, kLarmor, p.r, p.z);
+        const Complex hz = loop->CalcHz(kLarmor, p.r, p.z), hr = loop->CalcHr(kLarmor, p.r, p.z);
+        EXPECT_LE(Size(hz - hzRef, hr - hrRef), 5e-4 * Size(hzRef, hrRef))
+            << "r " << p.r << " m, z " << p.z << " m: Hz " << hz << " vs " << hzRef << ", Hr " << hr << " vs " << hrRef;
+    }
+    // The brute force itself, on free space, against the closed form.
+    auto free = std::make_unique<TEMLoop>(kRadius, zelt_test::Layers({{1e8, 0}}), kCurrent);
+    const FreeField ref = FreeSpace(kRadius, kCurrent, 500, 2);
+    EXPECT_NEAR(BruteForceField(*free, zelt::KernelId::LayeredHz, kLarmor, 500, 2).real(), ref.hz,
+                1e-6 * std::abs(ref.hz));
+    EXPECT_NEAR(BruteForceField(*free, zelt::KernelId::LayeredHr, kLarmor, 500, 2).real(), ref.hr,
+                1e-6 * std::abs(ref.hz));
 }
 
 TEST(LoopField, FieldScalesWithTheCurrent) {
