@@ -43,13 +43,14 @@ namespace {
 // E0's scale to 0.1 %.
 //
 // The engine against the sums over its cells. The Hankel transforms stop at an
-// absolute 1e-7 on the integral, 2.5e-6 A/m for a 50 m loop: a part in 1e6 of
-// the field near the loop, but a few per cent of the weak field at 3 to 4
-// radii. Measured: at most 4.7e-4 of E0 (at 4000 A·ms, where the outer cells
-// weigh most), 4e-5 for q ≤ 800 A·ms.
+// absolute 1e-7 on the integral within a radius of the loop's centre, 2.5e-6
+// A/m for a 50 m loop, and at that tolerance times (R/d)³ at a distance d > R,
+// where the free-space field has fallen as much. Measured: at most 1.9e-6 of
+// E0 (at 1400 and 4000 A·ms, where the outer cells weigh most), 4e-7 for
+// q ≤ 800 A·ms.
 constexpr double kCellSumTol = 1e-3;
 // The engine against the integral: the cells' departure (at most 0.65 %)
-// and the field's (0.05 %), rounded up. Measured: at most 0.70 %.
+// and the field's, rounded up. Measured: at most 0.65 %.
 constexpr double kDiscretisationTol = 8e-3;
 
 constexpr int kPulses = 5;
