@@ -152,10 +152,11 @@ TEST(LoopField, FarFieldFallsWithDistanceAsTheDipoleOnTheHalfSpace) {
 }
 
 // ∫₀^∞ g(λ)·J1(λR) dλ by brute force: 8-point Gauss–Legendre on panels of
-// half a period of the fastest oscillation (at r + R), J1(λR) from the standard library, sums in
-// long double. Panels shrink geometrically towards 0, where the response
-// turns over at λ ≈ |k| of the layers (a few 1e-4 /m); beyond 60/z the factor
-// e^(−λz) leaves nothing.
+// half a period of the fastest oscillation (at r + R), J1(λR) from the
+// standard library, sums in long double. Panels shrink geometrically towards
+// 0, where the response turns over at λ ≈ |k| of the layers (a few 1e-4 /m);
+// beyond 60/z the factor e^(−λz) leaves nothing. The layered response g is the
+// engine's, held to an independent solution of the layer equations elsewhere.
 Complex BruteForceField(TEMLoop& loop, zelt::KernelId id, double f, double r, double z) {
     static const double node[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
     static const double weight[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
