@@ -154,8 +154,9 @@ TEST(LoopField, FarFieldFallsWithDistanceAsTheDipoleOnTheHalfSpace) {
 // ∫₀^∞ g(λ)·J1(λR) dλ by brute force: 8-point Gauss–Legendre on panels of
 // half a period of the fastest oscillation (at r + R), J1(λR) from the
 // standard library, sums in long double. Panels shrink geometrically towards
-// 0, where the response turns over at λ ≈ |k| of the layers (a few 1e-4 /m);
-// beyond 60/z the factor e^(−λz) leaves nothing. The layered response g is the
+// 0, where the response turns over at λ ≈ |k| of the layers (0.06 /m for
+// 5 ohm·m, 1.3e-5 /m for 1e8 ohm·m at 2129 Hz); beyond 60/z the factor
+// e^(−λz) leaves nothing. The layered response g is the
 // engine's, held to an independent solution of the layer equations elsewhere.
 Complex BruteForceField(TEMLoop& loop, zelt::KernelId id, double f, double r, double z) {
     static const double node[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
