@@ -677,8 +677,7 @@ void TMainForm::ChangeConfigExecute() {
         platform::ShowMessage(ToQString(zelt::LimitText("The current duration", zelt::kPulseLengthLimit)));
         return;
     }
-    // The pulse length is kept in single precision.
-    const double tau = static_cast<float>(durationMs * 0.001);
+    const float tau = zelt::PulseLengthFromDialog(durationMs);
     if (!(tau > 0)) {
         platform::ShowMessage("The current duration must be larger than 0 ms!");
         return;
@@ -687,12 +686,7 @@ void TMainForm::ChangeConfigExecute() {
     next.LoopRadius = radius;
     next.B0 = field;
     next.Inclination = inclination;
-    // Every pulse keeps its moment and takes the one new length.
-    for (int i = 0; i < next.PulseCount; ++i) {
-        const double q = Setup.Current[i] * Setup.PulseLength[i];
-        next.PulseLength[i] = tau;
-        next.Current[i] = q / tau;
-    }
+    next.SetPulseLengthKeepingMoments(tau);
     TakeSetup(Setup, std::move(next));
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/core/Conversions.h"
 #include "platform/qt/Dialogs.h"
+#include "platform/qt/Texts.h"
+#include "shell/ShellTexts.h"
 #include "shell/SoundingLimits.h"
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 TNewForm* NewForm = nullptr;
 
 namespace {
-
-const QString kHintCaption = QStringLiteral("Tessaro提示...");
 
 // The text is a number the set-up can take: `fits` judges it in the box's unit.
 bool Takes(const QString& text, bool (*fits)(double)) {
@@ -30,7 +30,8 @@ bool LayerValueTaken(double value) { return zelt::Fits(value, zelt::kLayerValueL
 
 // Refuses the input: the message under the hint caption, the dialog stays open.
 void Refuse(const QString& message) {
-    platform::MessageBox(nullptr, message, kHintCaption, platform::MsgButtons::OKCancel);
+    platform::MessageBox(nullptr, message, platform::ToQString(zelt::texts::kHintCaption),
+                         platform::MsgButtons::OKCancel);
 }
 
 platform::TStringGrid* NewLayerGrid(QWidget* parent, const char* name, int cols, int colWidth, const QRect& geometry) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace zelt {
@@ -194,22 +195,24 @@ void AccumulateV(const SvdArrays& x, const Reflections& r) {
     }
 }
 
-// What the split test finds in the active block ending at row p: q, the row
-// above the block (its superdiagonal element negligible), and r, the row of a
-// negligible diagonal element in the block (r = q when there is none).
+// What the split test finds in the active block ending at row p, and the
+// first row l of the part the next step works on.
+enum class Step { DeflateLast, SplitInner, Sweep, Converged };
 struct Split {
-    int q;
-    int r;
+    Step step;
+    int l;
 };
 
 // The split test. Scanning up from p − 1, the first superdiagonal value
 // negligible beside its two diagonal neighbours, |e_q| ≤ eps·(|s_q| +
-// |s_(q+1)|), is set to 0 and bounds the block (q = p − 1: s_p has converged,
-// and r is not searched). Otherwise, scanning up from p inside the block, the
-// first diagonal value negligible beside its superdiagonal neighbours is set
-// to 0.
+// |s_(q+1)|), is set to 0 and bounds the block from above (the scan also
+// stops at a value already 0, and at q = 0); when it is e_(p−1), s_p has
+// converged. Otherwise, scanning up from p inside the block, the first
+// diagonal value negligible beside its superdiagonal neighbours is set to 0:
+// s_p is deflated, an inner one splits the block, and with none the block
+// gets a QR sweep.
 Split FindSplit(const SvdArrays& x, int p, float eps) {
-    const float* s = x.s;
+    float* s = x.s;
     float* e = x.e;
     int q = p - 1;
     while (q != 0 && e[q] != 0.0f) {
@@ -219,19 +222,21 @@ Split FindSplit(const SvdArrays& x, int p, float eps) {
         }
         --q;
     }
-    if (q == p - 1) return {q, p};
+    if (q == p - 1) return {Step::Converged, p};
     int r = p;
-    while (r > q && x.s[r] != 0.0f) {
+    while (r > q && s[r] != 0.0f) {
         float d = 0.0f;
         if (r != p) d = d + std::fabs(e[r]);
         if (r != q + 1) d = d + std::fabs(e[r - 1]);
-        if (std::fabs(x.s[r]) <= eps * d) {
-            x.s[r] = 0.0f;
+        if (std::fabs(s[r]) <= eps * d) {
+            s[r] = 0.0f;
             break;
         }
         --r;
     }
-    return {q, r};
+    if (r == q) return {Step::Sweep, q + 1};
+    if (r == p) return {Step::DeflateLast, q + 1};
+    return {Step::SplitInner, r + 1};
 }
 
 // s_p has converged: make it non-negative (negating V's column), then let it
@@ -250,17 +255,17 @@ void AcceptConverged(const SvdArrays& x, int p, int p0) {
     }
 }
 
-// The first rotation's pair of a sweep on the block l..p, with the Wilkinson
-// shift, on values scaled to the largest of the trailing 2 × 2 block's
-// elements and of the sweep's first ones: σ², the eigenvalue nearer s_p² of
-// the trailing 2 × 2 of B·Bᵀ, [[s_(p−1)² + e_(p−1)², s_p·e_(p−1)],
+// The first rotation's pair (f, g) of a sweep on the block l..p, with the
+// Wilkinson shift, on values scaled to the largest of the trailing 2 × 2
+// block's elements and of the sweep's first ones: σ², the eigenvalue nearer
+// s_p² of the trailing 2 × 2 of B·Bᵀ, [[s_(p−1)² + e_(p−1)², s_p·e_(p−1)],
 // [s_p·e_(p−1), s_p²]], is s_p² − shift with shift = c/(b ± √(b² + c)) the
 // small root of x² + 2bx − c = 0, so the sweep starts from s_l² − σ² = s_l² −
 // s_p² + shift. (A shift of the other sign lands 2·shift away from σ²: for
 // nearly equal singular values, such as the cluster that an identity
 // constraint adds to a rank-deficient system, that is the whole gap, and the
 // sweeps cycle without reducing e_(p−1).)
-void SweepStart(const SvdArrays& x, int l, int p, float& f, float& g) {
+std::pair<float, float> SweepStart(const SvdArrays& x, int l, int p) {
     const float* s = x.s;
     const float* e = x.e;
     const float scale =
@@ -278,8 +283,7 @@ void SweepStart(const SvdArrays& x, int l, int p, float& f, float& g) {
         const float root = WithSignOf(std::sqrt(b * b + c), b);
         shift = c / (b + root);
     }
-    f = (sl + sm) * (sl - sm) + shift;
-    g = sl * el;
+    return {(sl + sm) * (sl - sm) + shift, sl * el};
 }
 
 // One implicitly shifted QR sweep on the block l..p: a rotation from the
@@ -290,9 +294,7 @@ void QrSweep(const SvdArrays& x, int l, int p) {
     float* e = x.e;
     float fg[2];
     float cs[2];
-    float f;
-    float g;
-    SweepStart(x, l, p, f, g);
+    auto [f, g] = SweepStart(x, l, p);
     for (int k = l; k <= p - 1; ++k) {
         fg[0] = f;
         fg[1] = g;
@@ -338,23 +340,23 @@ void DeflateNegligibleLast(const SvdArrays& x, int l, int p) {
     }
 }
 
-// s_r is negligible: rotations from the left chase e_r down and out of the
-// block r+1..p, applied to U, which splits the block at r.
-void SplitAtNegligibleDiagonal(const SvdArrays& x, int r, int p) {
+// s_(l−1) is negligible: rotations from the left chase e_(l−1) down and out
+// of the block l..p, applied to U, which splits the block at l − 1.
+void SplitAtNegligibleDiagonal(const SvdArrays& x, int l, int p) {
     float* s = x.s;
     float* e = x.e;
     float fg[2];
     float cs[2];
-    float f = e[r];
-    e[r] = 0.0f;
-    for (int k = r + 1; k <= p; ++k) {
+    float f = e[l - 1];
+    e[l - 1] = 0.0f;
+    for (int k = l; k <= p; ++k) {
         fg[0] = s[k];
         fg[1] = f;
         MathClass::Givens(fg, cs);
         s[k] = fg[0];
         f = -cs[1] * e[k];
         e[k] = cs[0] * e[k];
-        RotateColumns(x.u, x.m, x.m, k - 1, r - 1, cs[0], cs[1]);
+        RotateColumns(x.u, x.m, x.m, k - 1, l - 2, cs[0], cs[1]);
     }
 }
 
@@ -369,18 +371,22 @@ int IterateToConvergence(const SvdArrays& x, int p0, float eps) {
     while (p != 0) {
         if (budget == 0) return -1;
         const Split split = FindSplit(x, p, eps);
-        const int l = split.q + 1;
-        if (split.q == p - 1) {
-            AcceptConverged(x, p, p0);
+        switch (split.step) {
+        case Step::DeflateLast:
+            DeflateNegligibleLast(x, split.l, p);
+            break;
+        case Step::SplitInner:
+            SplitAtNegligibleDiagonal(x, split.l, p);
+            break;
+        case Step::Sweep:
+            QrSweep(x, split.l, p);
+            --budget;
+            break;
+        case Step::Converged:
+            AcceptConverged(x, split.l, p0);
             budget = kSweepBudget;
             --p;
-        } else if (split.r == split.q) {
-            QrSweep(x, l, p);
-            --budget;
-        } else if (split.r == p) {
-            DeflateNegligibleLast(x, l, p);
-        } else {
-            SplitAtNegligibleDiagonal(x, split.r, p);
+            break;
         }
     }
     return 1;

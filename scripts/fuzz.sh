@@ -32,10 +32,29 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZE
 cmake --build "$build" -j "$(nproc)" --target "${harnesses[@]}"
 
 # The files the library writes under fixed names land in scratch directories
-# below this one; a harness that stops on a finding leaves its own behind.
-export TMPDIR="$build/scratch"
-rm -rf "$TMPDIR"
-mkdir -p "$TMPDIR" "$build/logs"
+# below this one (a harness that stops on a finding leaves its own behind); it
+# goes when the run ends. The L-curve scans rewrite three files on each of up
+# to about 2,000 passes of an input, which a busy disk stretches many times
+# over: the directory is in memory where /dev/shm is a writable tmpfs
+# (ZELT_FUZZ_SCRATCH names another parent folder), below build-fuzz/
+# otherwise.
+scratch_parent=${ZELT_FUZZ_SCRATCH:-}
+if [ -z "$scratch_parent" ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ -w /dev/shm ]; then
+  scratch_parent=/dev/shm
+fi
+TMPDIR=""
+if [ -n "$scratch_parent" ]; then
+  TMPDIR=$(mktemp -d "$scratch_parent/zelt-fuzz-run.XXXXXX" 2>/dev/null) || TMPDIR=""
+fi
+if [ -z "$TMPDIR" ]; then
+  TMPDIR="$build/scratch"
+  rm -rf "$TMPDIR"
+  mkdir -p "$TMPDIR"
+fi
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
+echo "Working folders of the harnesses: $TMPDIR ($(stat -f -c %T "$TMPDIR"))"
+mkdir -p "$build/logs"
 # A sanitizer report ends a program with a status of its own, which no
 # harness and no program of ours uses (libFuzzer itself ends with 77 on a
 # crash or a broken requirement and with 70 on a time-out).
@@ -46,10 +65,10 @@ run_one() {
   local harness=$1 seconds=$2 build=$3 top=$4
   # Seconds one input may take (ZELT_FUZZ_LIMIT sets another number). Most
   # inputs take milliseconds; the slowest of the corpora, problems for the
-  # L-curve scans, which write their files on every run, take about 2 s of
-  # processor time and up to 12 s on a machine loaded at 30, so a loaded
-  # machine stays far below the limit. An input is kept as a slow unit only
-  # when it reaches the limit.
+  # L-curve scans, took 1 to 3 s alone with the working folders in memory,
+  # where they wait for no disk, and 2 to 24 s in folders on a disk busy with
+  # other work. An input is kept as a slow unit only when it reaches the
+  # limit.
   local limit=${ZELT_FUZZ_LIMIT:-120}
   mkdir -p "$build/corpus/$harness" "$build/findings/$harness"
   local log="$build/logs/$harness.log"

@@ -12,8 +12,9 @@
 # Prints the cases of a second or more that carry no label, the labelled cases
 # that took less, and the labelled cases no log ran; exits 1 when one of the
 # first two lists is not empty. With --cmake it prints instead the list of
-# tests/SlowTests.cmake that these times give. ZELT_SLOW_SECONDS sets another
-# threshold than 1.
+# tests/SlowTests.cmake that these times give. Logs that hold no case time (a
+# run of `ctest -N` lists the cases without running them) give neither: the
+# script says so and exits 2. ZELT_SLOW_SECONDS sets another threshold than 1.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 mode=report
@@ -56,6 +57,11 @@ awk -v mode="$mode" -v threshold="${ZELT_SLOW_SECONDS:-1}" -v labelled="$labelle
       for (j = i; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
   }
   END {
+    for (c in seconds) ++measured
+    if (!measured) {
+      print "no case times in these logs: no case ran (ctest -N lists the cases without running them); run ctest first" > "/dev/stderr"
+      exit 2
+    }
     if (mode == "cmake") {
       # Grouped by program, the cases of each in order of their names.
       n = 0
@@ -72,7 +78,6 @@ awk -v mode="$mode" -v threshold="${ZELT_SLOW_SECONDS:-1}" -v labelled="$labelle
     }
     n = 0
     for (c in seconds) {
-      ++measured
       if (seconds[c] >= threshold && !(c in slow)) lines[++n] = sprintf("unlabelled %7.2f s  %s", seconds[c], c)
       if (seconds[c] < threshold && (c in slow)) lines[++n] = sprintf("labelled   %7.2f s  %s", seconds[c], c)
     }

@@ -179,15 +179,11 @@ bool ReadControlFile(std::istream& in, SoundingSetup& setup) {
         RejectSounding();
         return false;
     }
-    // Every pulse keeps its moment q = I·τ under the new pulse length.
     SoundingSetup next = setup;
     next.B0 = fieldNanoTesla * 1e-9;
     next.Inclination = FromDegrees(angle);
     next.LoopRadius = loopRadius;
-    for (int i = 0; i < next.PulseCount; ++i) {
-        next.Current[i] = setup.Current[i] * setup.PulseLength[i] / tau;
-        next.PulseLength[i] = tau;
-    }
+    next.SetPulseLengthKeepingMoments(tau);
     return TakeSounding(setup, std::move(next));
 }
 

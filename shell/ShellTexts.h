@@ -1,7 +1,9 @@
 #pragma once
 // Fixed texts of the program's files and messages. The Chinese ones are GBK
 // bytes (the text in the comment), compared and written byte for byte: the
-// files' texts as the bytes a file holds, the messages as GBK texts.
+// files' texts as the bytes a file holds, the messages as GBK texts. The window
+// shows one of them by ToQString, never by a copy of its own; the texts of the
+// window alone are UTF-8 literals beside their use in app/.
 #include "platform/core/EncodedText.h"
 
 namespace zelt::texts {
@@ -32,7 +34,8 @@ inline constexpr char kNmrStationPurpose[] =
 inline const platform::GbkText kOpenFailed{
     "\xb4\xf2\xbf\xaa\xca\xfd\xbe\xdd\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc!\n"
     "\xce\xc4\xbc\xfe\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb2\xbb\xd2\xbb\xd6\xc2."};
-// Tessaro提示...
+// Tessaro提示...: caption of the readers' messages, the new-model dialog's
+// refusals and the main window's memory message.
 inline const platform::GbkText kHintCaption{"Tessaro\xcc\xe1\xca\xbe..."};
 // 数据格式错误.: a station record that breaks its format.
 inline const platform::GbkText kStationFormatError{"\xca\xfd\xbe\xdd\xb8\xf1\xca\xbd\xb4\xed\xce\xf3."};

@@ -39,6 +39,8 @@ bool AngleFits(double inclination) { return Fits(ToDegrees(inclination), kAngleL
 
 float PulseLengthFromControlFile(double ms) { return static_cast<float>(static_cast<float>(ms) * 0.001); }
 
+float PulseLengthFromDialog(double ms) { return static_cast<float>(ms * 0.001); }
+
 platform::Utf8Text PulseError(const std::string& pulse, double current, double length) {
     if (!(length > 0)) return platform::Utf8Text("The length of " + pulse + " must be larger than 0 ms.");
     if (!Fits(length * 1000, kPulseLengthLimit)) return LimitText("The length of " + pulse, kPulseLengthLimit);

@@ -81,6 +81,11 @@ bool AngleFits(double inclination);
 // The pulse length in s that a control file's pulse length in ms gives: held
 // in single precision in ms, then in s.
 float PulseLengthFromControlFile(double ms);
+// The pulse length in s that the configuration dialog's length in ms gives:
+// the length in s held in single precision. The control file's rounding in ms
+// first lands one float lower or higher for about a quarter of the lengths
+// typed with three decimals (33.3 ms among them).
+float PulseLengthFromDialog(double ms);
 // Empty when a pulse of `current` A lasting `length` s fits the set-up, else
 // the sentence to show (`pulse` names it, e.g. "pulse 3"): its length must be
 // positive and, as the control file writes it in ms and reads it back, within

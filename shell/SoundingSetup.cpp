@@ -47,6 +47,13 @@ void SoundingSetup::ReplacePulseArrays(int count) {
     ImE0.swap(im);
 }
 
+void SoundingSetup::SetPulseLengthKeepingMoments(float tau) {
+    for (int i = 0; i < PulseCount; ++i) {
+        Current[i] = Current[i] * PulseLength[i] / tau;
+        PulseLength[i] = tau;
+    }
+}
+
 double SoundingSetup::AmplitudeNanoVolt(int i) const { return std::sqrt(ReE0[i] * ReE0[i] + ImE0[i] * ImE0[i]) * 1e9; }
 
 void ComputePhases(const SoundingSetup& setup, double* phase) {

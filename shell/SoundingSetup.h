@@ -36,6 +36,12 @@ struct SoundingSetup {
     // When the arrays cannot be made, nothing is changed (std::bad_alloc).
     void ReplacePulseArrays(int count);
 
+    // Gives every pulse the length `tau` (s) and keeps its moment: the current
+    // becomes current × old length / tau. The length comes already rounded to
+    // single precision, each way in as it rounds it (PulseLengthFromDialog,
+    // PulseLengthFromControlFile).
+    void SetPulseLengthKeepingMoments(float tau);
+
     // Pulse moment q = current × pulse length × 1000, in A·ms.
     double PulseMoment(int i) const { return Current[i] * PulseLength[i] * 1000; }
     // |E0| of pulse i in nV.

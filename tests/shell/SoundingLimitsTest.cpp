@@ -67,6 +67,26 @@ TEST(SoundingLimits, ValuesAreJudgedAsTheFilesWriteThem) {
     EXPECT_FALSE(Fits(1.7976931348623157e308, zelt::ValueLimit{1.79e308, ""}));
 }
 
+// The dialog holds the length in s in single precision: the float nearest the
+// typed length. The control file holds the length in ms so first, which lands
+// one float away for some lengths.
+TEST(SoundingLimits, DialogAndControlFileRoundThePulseLengthEachTheirWay) {
+    struct Case {
+        double ms;
+        float dialog, controlFile;  // s
+    };
+    const Case cases[] = {
+        {40, 0.04f, 0.04f},
+        {20, 0.02f, 0.02f},
+        {33.3, 0.0333f, std::nextafter(0.0333f, 0.0f)},
+        {0.1, 1e-4f, std::nextafter(1e-4f, 1.0f)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zelt::PulseLengthFromDialog(c.ms), c.dialog) << c.ms;
+        EXPECT_EQ(zelt::PulseLengthFromControlFile(c.ms), c.controlFile) << c.ms;
+    }
+}
+
 TEST(SoundingLimits, PulseErrorsNameThePulseAndTheBreach) {
     struct Case {
         double current, length;  // A, s

@@ -58,6 +58,28 @@ TEST(SoundingSetup, ReplacingThePulseArraysZeroesThem) {
     EXPECT_TRUE(s.Current.empty() && s.ReE0.empty());
 }
 
+// A new pulse length: every pulse takes it and keeps its moment I·τ (to the
+// roundings of a division and a product), whatever its current and length were; the E0
+// values stay as they are.
+TEST(SoundingSetup, ANewPulseLengthKeepsEveryMoment) {
+    SoundingSetup s;
+    s.ReplacePulseArrays(5);
+    s.Current = {3, 198, 0, 1e-3, 7.5};
+    s.PulseLength = {0.04, 0.04, 0.02, 1.5, 0.0333};
+    s.ReE0 = {1e-9, 2e-9, 3e-9, 4e-9, 5e-9};
+    const SoundingSetup before = s;
+    const float tau = 0.0333f;
+    s.SetPulseLengthKeepingMoments(tau);
+    ASSERT_EQ(s.PulseCount, 5);
+    for (int i = 0; i < s.PulseCount; ++i) {
+        EXPECT_EQ(s.PulseLength[i], double(tau));
+        const double q = before.PulseMoment(i);
+        EXPECT_NEAR(s.PulseMoment(i), q, 1e-15 * q) << i;
+    }
+    EXPECT_EQ(s.Current[2], 0.0);
+    EXPECT_EQ(s.ReE0, before.ReE0);
+}
+
 constexpr double kTwoPi = 2 * zelt::kPi;
 
 SoundingSetup WithE0(const std::vector<double>& re, const std::vector<double>& im) {
