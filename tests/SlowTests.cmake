@@ -31,6 +31,7 @@ set(ZELT_SLOW_TESTS
   # library_tests
   LsSvdTest.ReadsOnlyTheRecordsItNeeds
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
+  T2Recovery.NnlsMisfitDoesNotDependOnTheScalesOfTheKernelColumns
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
   T2Recovery.NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry
 )

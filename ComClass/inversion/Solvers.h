@@ -22,7 +22,9 @@
 //                       active-set method brings back removed unknowns that
 //                       would lower the misfit, so that X is the optimum:
 //                       w = A^T (Y - A X) vanishes where X > 0 and is not
-//                       positive where X = 0, to rounding; GAMA := 0 at entry.
+//                       positive where X = 0, each w_j to the rounding of
+//                       its own column, so that the scale of a column changes
+//                       the misfit by rounding only; GAMA := 0 at entry.
 // SIGMA is the spread of the residuals of the solution before (Estimates.h).
 // The regularised solvers halve GAMA in the caller's variable, at most three
 // times a call, while the residuals' mean is large against their spread

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,57 @@ TEST_F(T2Recovery, NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry) {
             EXPECT_LT(zelt_test::KktViolation(a, y, x), r.entry == nullptr ? 1e-9 : 1e-6) << where;
             EXPECT_LE(zelt_test::SquaredMisfit(a, y, x), 1.01 * optimum.residual) << where;
             EXPECT_NEAR(std::accumulate(x.begin(), x.end(), 0.0), optimumPorosity, 0.2) << where;
+        }
+    }
+}
+
+// NNLS judges each unknown on the scale of its own column: the columns of a
+// decay kernel scaled by 10^u (u uniform in [-6, 6]) change the misfit it
+// reaches by rounding only. (Judged against the whole kernel, the small
+// columns' gradients were lost and the misfit changed by up to thousands of
+// times.) Short and long records, noisy and noise-free.
+TEST_F(T2Recovery, NnlsMisfitDoesNotDependOnTheScalesOfTheKernelColumns) {
+    const std::vector<float> t2 = DriverGrid();
+    struct Case {
+        const char* name;
+        int samples;
+        double last;  // ms
+        std::vector<zelt_test::DecayComponent> components;
+        double sigma;
+    };
+    const Case cases[] = {
+        {"50 samples to 500 ms, noisy", 50, 500.0, {{5.0, 18.0}, {7.0, 240.0}}, 0.012},
+        {"500 samples to 1000 ms, noisy", 500, 1000.0, {{3.0, 30.0}, {10.0, 192.85}}, 0.065},
+        {"500 samples to 1000 ms, noise-free", 500, 1000.0, {{3.0, 29.6}, {10.0, 286.2}}, 0.0},
+    };
+    unsigned seed = 2001;
+    for (const Case& c : cases) {
+        for (int draw = 0; draw < 3; ++draw) {
+            const std::string where = std::string(c.name) + ", draw " + std::to_string(draw);
+            const zelt_test::DecayRecord decay =
+                zelt_test::MakeDecay(c.samples, 2.0, c.last, c.components, c.sigma, 0.0, seed);
+            const zelt_test::Matrix a = Kernel(decay.t, t2);
+            zelt_test::Matrix scaled = a;
+            std::mt19937 engine(seed++);
+            std::uniform_real_distribution<double> decades(-6.0, 6.0);
+            for (int j = 1; j <= a.cols; ++j) {
+                const double scale = std::pow(10.0, decades(engine));
+                for (int i = 1; i <= a.rows; ++i) scaled(i, j) *= scale;
+            }
+            const std::vector<double> y(decay.y.begin(), decay.y.end());
+            const std::vector<double> labels(t2.begin(), t2.end());
+            const std::int32_t ndata = decay.Size(), nt2 = static_cast<std::int32_t>(t2.size());
+            double misfit[2];
+            for (int k = 0; k < 2; ++k) {
+                const zelt_test::Matrix& kernel = k == 0 ? a : scaled;
+                std::vector<double> x(t2.size(), -5.0);
+                double gama = 1.0;
+                std::int32_t status = 0;
+                NNLS(kernel.data.data(), x.data(), y.data(), &ndata, &nt2, labels.data(), &gama, &status);
+                ASSERT_EQ(status, 0) << where;
+                misfit[k] = std::sqrt(zelt_test::SquaredMisfit(kernel, y, x));
+            }
+            EXPECT_NEAR(misfit[1], misfit[0], 1e-10 * misfit[0]) << where;
         }
     }
 }
