@@ -460,6 +460,15 @@ std::int32_t Elimination::ContinueToOptimum() {
     gradient();
     const bool off = keptOff();
     if (!off && mostDescending() < 0) return 0;
+    // The elimination's model, in case the method ends above its misfit: in
+    // exact arithmetic it cannot, but where columns nearly depend on each
+    // other the conditions hold to rounding at models whose misfits differ in
+    // their last digits (a noise-free kernel of many more unknowns than data,
+    // say), and the method started from the zero model may stop at one of
+    // them above the elimination's. The model of the lower misfit is kept.
+    const std::vector<std::int32_t> keptStart = kept_;
+    const std::vector<double> modelStart = model_;
+    const double misfitStart = misfit;
     std::int32_t status = 0;
     if (cut_) {
         for (std::int32_t k = Amplitudes(); k >= 1; --k) Remove(k);
@@ -470,7 +479,7 @@ std::int32_t Elimination::ContinueToOptimum() {
     for (int returns = 0;;) {
         gradient();
         const int best = mostDescending();
-        if (best < 0) return 0;
+        if (best < 0) break;
 
         // The model before the return, kept in case the return gains nothing.
         const std::vector<std::int32_t> keptBefore = kept_;
@@ -478,6 +487,7 @@ std::int32_t Elimination::ContinueToOptimum() {
         const double misfitBefore = misfit;
 
         const int at = BringBack(best);
+        bool undone = false;
         switch (Descend(at, status)) {
         case Descent::Fail:
             return status;
@@ -495,7 +505,9 @@ std::int32_t Elimination::ContinueToOptimum() {
             gradient();
             if (!(misfit < misfitBefore)) {
                 RestoreModel(keptBefore, modelBefore);
-                return 0;
+                misfit = misfitBefore;
+                undone = true;
+                break;
             }
             // Refusals are bounded by the unknowns between two returns, the
             // returns by this budget.
@@ -503,7 +515,10 @@ std::int32_t Elimination::ContinueToOptimum() {
             std::fill(refused.begin(), refused.end(), 0);
             break;
         }
+        if (undone) break;
     }
+    if (!(misfit <= misfitStart)) RestoreModel(keptStart, modelStart);
+    return 0;
 }
 
 // From the (non-negative) model held towards Z, the least-squares solution over
