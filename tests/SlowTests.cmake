@@ -34,4 +34,5 @@ set(ZELT_SLOW_TESTS
   T2Recovery.NnlsMisfitDoesNotDependOnTheScalesOfTheKernelColumns
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
   T2Recovery.NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry
+  T2Recovery.PlainSolutionSpreadIsTheNoiseForEverySolverThatFormsOne
 )

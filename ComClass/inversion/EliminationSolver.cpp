@@ -213,14 +213,18 @@ std::int32_t Elimination::Decompose(Decomposed& dec, double eps, const std::vect
     return status;
 }
 
-// The least-squares solution over the singular values not below the
-// threshold, WS = V * S^-1 * U^T truncated, and its residuals: the spread
-// SIGMA that scales the first weight of the pass.
+// The least-squares solution over the singular values above the rounding
+// level of the largest (RoundingRank) and not below the threshold, WS = V *
+// S^-1 * U^T truncated, and its residuals: the spread SIGMA that scales the
+// first weight of the pass. A decay kernel's smallest singular values lie at
+// 1e-18 of its largest and below, rounding debris above the threshold:
+// dividing by them drove the solution to 1e13 and beyond, and SIGMA, up to
+// thousands of times the noise, to whatever rounding made it.
 void Elimination::PlainSolution(const Decomposed& dec) {
     const ColumnMajor<const double> S(dec.ad.data(), ndata_), U(dec.u.data(), ndata_), V(dec.v.data(), nk_);
-    const int kmin = std::min(ndata_, nk_);
+    const int rank = RoundingRank(dec.ad.data(), ndata_, nk_);
     int kept = 0;
-    for (int k = 1; k <= kmin; ++k)
+    for (int k = 1; k <= rank; ++k)
         if (S(k, k) >= s_.plainThreshold) ++kept;
     std::vector<double> ws(Elements(nk_, ndata_));
     const ColumnMajor<double> WS(ws.data(), nk_);
@@ -537,7 +541,7 @@ Elimination::Descent Elimination::Descend(int entering, std::int32_t& status) {
             status = s_.decompositionFailure;
             return Descent::Fail;
         }
-        const int rank = RankAbove(dec.ad.data(), ndata_, nk_, RankTolerance(ndata_, nk_));
+        const int rank = RoundingRank(dec.ad.data(), ndata_, nk_);
         std::vector<double> z(static_cast<std::size_t>(nk_));
         SolveOver(dec, rank, z.data(), &scales);
         if (pass == 0 && entering >= 0 && (rank < nk_ || !(z[static_cast<std::size_t>(entering)] > 0.0)))

@@ -48,7 +48,7 @@ struct SolverSwitches {
     bool offset;  // a constant offset D as last unknown
     PassSolution solution;
     int differenceOrder;    // Tikhonov: 1 first, 2 second differences
-    double plainThreshold;  // singular values >= this form the plain solution; < 0: none is formed
+    double plainThreshold;  // singular values >= this (and above the rounding level) form the plain solution; < 0: none
     WeightRule weight;
     std::int32_t allocationFailure;     // status of work storage that cannot be allocated
     std::int32_t decompositionFailure;  // status of a decomposition or inversion that fails

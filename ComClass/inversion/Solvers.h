@@ -25,7 +25,10 @@
 //                       positive where X = 0, each w_j to the rounding of
 //                       its own column, so that the scale of a column changes
 //                       the misfit by rounding only; GAMA := 0 at entry.
-// SIGMA is the spread of the residuals of the solution before (Estimates.h).
+// SIGMA is the spread of the residuals of the solution before (Estimates.h):
+// after a decomposition, of the plain least-squares solution over the singular
+// values above the rounding level of the largest (RoundingRank, as the
+// pseudo-inverse keeps them) and at least 1e-25 (with the offset 1e-10).
 // The regularised solvers halve GAMA in the caller's variable, at most three
 // times a call, while the residuals' mean is large against their spread
 // (chi-square above 1.05 * ndata). The WITHD solvers fit a constant offset D
