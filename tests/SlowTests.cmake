@@ -29,6 +29,7 @@ set(ZELT_SLOW_TESTS
   OccamByLibraryTest.SuccessLeavesTheSolvedModelBeforeClampingInWC
   TZELTTest.FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing
   # library_tests
+  LCurveScan.RoughnessOfNearlyFlatModelsIsNeverNegative
   LsSvdTest.ReadsOnlyTheRecordsItNeeds
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
   T2Recovery.NnlsMisfitDoesNotDependOnTheScalesOfTheKernelColumns
