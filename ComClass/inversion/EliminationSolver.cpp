@@ -9,7 +9,6 @@
 #include "ComClass/inversion/Roughness.h"
 #include "ComClass/inversion/SmoothDumps.h"
 #include "ComClass/inversion/SolverLog.h"
-#include "ComClass/inversion/Solvers.h"
 
 #include <algorithm>
 #include <cmath>

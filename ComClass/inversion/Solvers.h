@@ -60,16 +60,11 @@
 // method); SVD_SMOOTH_WITHOUTD writes the files of SmoothDumps.h. Calls must
 // not overlap: the logs keep counts between calls.
 #include "ComClass/common/Export.h"
+#include "ComClass/inversion/SolverTypes.h"
 
 #include <cstdint>
 
 namespace zelt::inversion {
-
-// The allocation and decomposition statuses of SVD_MINLEN_WITHOUTD; every
-// other failure of every solver sets 1.
-inline constexpr std::int32_t kMinLenAllocationFailure = 10;
-inline constexpr std::int32_t kMinLenDecompositionFailure = 11;
-inline constexpr std::int32_t kSolverFailure = 1;
 
 // The entries, exported and called within the library alike; every argument
 // by reference. SOLVER_ENTRY: A, X, Y, NDATA, NUNK, T2, GAMA, IERR; the WITHD
