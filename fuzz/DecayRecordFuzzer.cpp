@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(end.kind != Kind::NoFile, "a file that exists is read");
         Require((end.kind == Kind::Capacity) == (ndata == capacity),
                 "the capacity ends the reading exactly when reached");
+        Require(!end.furtherRecord || end.kind == Kind::Capacity, "a further record is told only at the capacity");
         if (end.kind == Kind::BadValue) {
             // The line of the field: the text after line ends number line - 1.
             std::size_t start = 0;

@@ -29,8 +29,11 @@ set(ZELT_SLOW_TESTS
   OccamByLibraryTest.SuccessLeavesTheSolvedModelBeforeClampingInWC
   TZELTTest.FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing
   # library_tests
+  LCurveScan.RoughnessOfNearlyFlatModelsIsNeverNegative
   LsSvdTest.ReadsOnlyTheRecordsItNeeds
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
+  T2Recovery.NnlsMisfitDoesNotDependOnTheScalesOfTheKernelColumns
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
   T2Recovery.NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry
+  T2Recovery.PlainSolutionSpreadIsTheNoiseForEverySolverThatFormsOne
 )

@@ -116,6 +116,14 @@ void ListDirectedInput::SkipRecord() {
     }
 }
 
+bool ListDirectedInput::AnotherRecordFollows() {
+    if (started_) SkipRecord();
+    // The next statement starts where this one has stopped.
+    started_ = false;
+    SkipBlanks();
+    return !AtEnd();
+}
+
 ListDirectedInput::Field ListDirectedInput::NextField() {
     SkipBlanks();
     if (AtEnd()) return {Field::Kind::End, {}};

@@ -69,6 +69,13 @@ public:
     // after it had taken a value or a null for one of its items.
     bool EndedInsideStatement() const { return endedInside_; }
 
+    // Whether anything but blanks and line ends follows the records the
+    // statements so far have read: the rest of the last statement's record is
+    // passed over, as the next statement would pass it, and so are the blank
+    // records after it, up to the first character of another record or the
+    // end of the text. A statement after it starts at that character.
+    bool AnotherRecordFollows();
+
 private:
     struct Field {
         enum class Kind { Value, Null, Slash, End } kind;

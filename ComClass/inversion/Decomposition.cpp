@@ -625,13 +625,10 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
     // directions are left out, as those of exact zeros are. A matrix whose
     // singular values all lie above that level keeps every one of them.
     const Matrix A(a, m), U(u.data(), m), V(v.data(), n), AINV(ainv, n);
-    const int kmax = std::min(m, n);
-    const double level = RankTolerance(m, n) * A(1, 1);
-    const auto kept = [&](int k) { return A(k, k) > level; };
+    const int rank = RoundingRank(a, m, n);
     const auto element = [&](int i, int j) {
         double sum = 0.0;
-        for (int k = 1; k <= kmax; ++k)
-            if (kept(k)) sum += (V(k, i) / A(k, k)) * U(j, k);
+        for (int k = 1; k <= rank; ++k) sum += (V(k, i) / A(k, k)) * U(j, k);
         return sum;
     };
     // A singular value so small that its reciprocal leaves the double range
@@ -639,8 +636,7 @@ std::int32_t GetAInv(double* a, std::int32_t m, std::int32_t n, double* ainv) {
     // max|U(., k)| bounds every element and every partial sum; only when that
     // bound is not comfortably finite are the elements formed once to check.
     double bound = 0.0;
-    for (int k = 1; k <= kmax; ++k) {
-        if (!kept(k)) continue;
+    for (int k = 1; k <= rank; ++k) {
         double vk = 0.0, uk = 0.0;
         for (int i = 1; i <= n; ++i) vk = std::max(vk, std::fabs(V(k, i)));
         for (int j = 1; j <= m; ++j) uk = std::max(uk, std::fabs(U(j, k)));
@@ -668,6 +664,8 @@ int RankAbove(const double* s, std::int32_t m, std::int32_t n, double ratio) {
 }
 
 int ResolvableRank(const double* s, std::int32_t m, std::int32_t n) { return RankAbove(s, m, n, kResolvableRatio); }
+
+int RoundingRank(const double* s, std::int32_t m, std::int32_t n) { return RankAbove(s, m, n, RankTolerance(m, n)); }
 
 bool BrMul(const double* a, const double* b, std::int32_t m, std::int32_t n, std::int32_t k, double* c) {
     if (!ValidShapes({{m, n}, {n, k}, {m, k}})) return false;

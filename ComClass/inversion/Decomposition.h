@@ -56,6 +56,16 @@ double RankTolerance(std::int32_t m, std::int32_t n);
 // that exceed `ratio` times the largest; zero values never count.
 int RankAbove(const double* s, std::int32_t m, std::int32_t n, double ratio);
 
+// The rank to rounding: the number of leading singular values above
+// RankTolerance(m, n) times the largest. The values below are rounding debris
+// (of a rank-deficient matrix, or of a kernel such as the exponential one,
+// whose smallest singular values lie at 1e-18 of the largest and beyond): none
+// of their digits is the matrix's, and dividing by them gives a solution of
+// their own choosing. The pseudo-inverse, the plain least-squares solutions of
+// the regularised and minimum-length solvers and the least-squares solutions
+// of the non-negative least squares' active-set method leave them out alike.
+int RoundingRank(const double* s, std::int32_t m, std::int32_t n);
+
 // Plane rotation (cs, sn) taking (f, g) to (r, 0); on return f = r and g = z,
 // the reconstruction value (sn when |f| > |g|, else 1/cs when cs != 0, else 1).
 void Sss(double& f, double& g, double& cs, double& sn);

@@ -9,7 +9,6 @@
 #include "ComClass/inversion/Roughness.h"
 #include "ComClass/inversion/SmoothDumps.h"
 #include "ComClass/inversion/SolverLog.h"
-#include "ComClass/inversion/Solvers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,11 +120,13 @@ private:
 
     // The kept kernel decomposed afresh, in storage sized for the unknowns
     // still kept, to the tolerance eps (0: to rounding); logs and returns L.
-    std::int32_t Decompose(Decomposed& dec, double eps);
+    // With `scales` (one per kept unknown), each column is divided by its
+    // scale first.
+    std::int32_t Decompose(Decomposed& dec, double eps, const std::vector<double>* scales = nullptr);
     Outcome TikhonovPass(const Decomposed& dec);
     Outcome DampedPass(const Decomposed& dec);
     Outcome UndampedPass(const Decomposed& dec);
-    void SolveOver(const Decomposed& dec, int rank, double* out);
+    void SolveOver(const Decomposed& dec, int rank, double* out, const std::vector<double>* scales = nullptr);
     Outcome AfterSolution() const;
     void PlainSolution(const Decomposed& dec);
     void Residuals();
@@ -135,6 +136,7 @@ private:
     void OffsetOnly();
     std::int32_t ContinueToOptimum();
     Descent Descend(int entering, std::int32_t& status);
+    std::vector<double> KeptColumnNorms() const;
     bool Finish();
 
     std::int32_t Amplitudes() const { return nk_ - (s_.offset ? 1 : 0); }
@@ -148,7 +150,8 @@ private:
     std::vector<std::int32_t> kept_;  // the caller's indices (from 0) of the kept amplitudes, ascending
     std::vector<double> model_;       // nk values; the offset last
     std::vector<double> y_, ycal_, dely_;
-    double offsetHeight_ = 1.0;  // the offset D is offsetHeight_ times its model value
+    std::vector<double> columnNorms_;  // the Euclidean norm of each of the caller's columns (active-set method)
+    double offsetHeight_ = 1.0;        // the offset D is offsetHeight_ times its model value
     double sigma_ = 0.0;
     int tests_ = 1;     // the pass counter of the chi-square test, kept over removals
     bool cut_ = false;  // the latest undamped solution left singular values out
@@ -197,21 +200,30 @@ std::int32_t Elimination::Run() {
     return Finish() ? 0 : kSolverFailure;
 }
 
-std::int32_t Elimination::Decompose(Decomposed& dec, double eps) {
+std::int32_t Elimination::Decompose(Decomposed& dec, double eps, const std::vector<double>* scales) {
     dec = {ak_, std::vector<double>(Elements(ndata_, ndata_)), std::vector<double>(Elements(nk_, nk_))};
+    if (scales) {
+        const auto column = static_cast<std::size_t>(ndata_);
+        for (std::size_t k = 0; k < scales->size(); ++k)
+            for (std::size_t i = 0; i < column; ++i) dec.ad[k * column + i] /= (*scales)[k];
+    }
     const std::int32_t status = DecomposeWith(dec.u.data(), dec.ad.data(), dec.v.data(), ndata_, nk_, eps);
     log_.Decomposition(status);
     return status;
 }
 
-// The least-squares solution over the singular values not below the
-// threshold, WS = V * S^-1 * U^T truncated, and its residuals: the spread
-// SIGMA that scales the first weight of the pass.
+// The least-squares solution over the singular values above the rounding
+// level of the largest (RoundingRank) and not below the threshold, WS = V *
+// S^-1 * U^T truncated, and its residuals: the spread SIGMA that scales the
+// first weight of the pass. A decay kernel's smallest singular values lie at
+// 1e-18 of its largest and below, rounding debris above the threshold:
+// dividing by them drove the solution to 1e13 and beyond, and SIGMA, up to
+// thousands of times the noise, to whatever rounding made it.
 void Elimination::PlainSolution(const Decomposed& dec) {
     const ColumnMajor<const double> S(dec.ad.data(), ndata_), U(dec.u.data(), ndata_), V(dec.v.data(), nk_);
-    const int kmin = std::min(ndata_, nk_);
+    const int rank = RoundingRank(dec.ad.data(), ndata_, nk_);
     int kept = 0;
-    for (int k = 1; k <= kmin; ++k)
+    for (int k = 1; k <= rank; ++k)
         if (S(k, k) >= s_.plainThreshold) ++kept;
     std::vector<double> ws(Elements(nk_, ndata_));
     const ColumnMajor<double> WS(ws.data(), nk_);
@@ -292,11 +304,15 @@ Elimination::Outcome Elimination::UndampedPass(const Decomposed& dec) {
 }
 
 // A pass of the log: the fit of the model held, then the least-squares
-// solution over the `rank` leading singular values, written to `out`.
-void Elimination::SolveOver(const Decomposed& dec, int rank, double* out) {
+// solution over the `rank` leading singular values, written to `out`. With
+// `scales`, the decomposition is that of the kernel whose columns were divided
+// by them, and the solution is scaled back to the kept unknowns.
+void Elimination::SolveOver(const Decomposed& dec, int rank, double* out, const std::vector<double>* scales) {
     Residuals();
     log_.Fit(y_.data(), ycal_.data(), ndata_);
     SvdEstimateOver(y_.data(), dec.u.data(), dec.ad.data(), dec.v.data(), 0.0, out, ndata_, nk_, rank);
+    if (scales)
+        for (std::size_t k = 0; k < scales->size(); ++k) out[k] /= (*scales)[k];
     log_.Model(out, nk_);
 }
 
@@ -370,9 +386,19 @@ void Elimination::OffsetOnly() {
 // method finishes from here. With w = A^T (Y - A X), X is the non-negative
 // least-squares solution when w_j <= 0 wherever X_j = 0 and w_j = 0 wherever
 // X_j > 0 (to the tolerance below). While a removed unknown has w_j > 0, the
-// one of the largest (the lowest index of equal ones) comes back and the model
-// descends towards the least-squares solution over the kept unknowns (Descend);
-// each such return lowers the misfit, so no set of kept unknowns comes twice.
+// one of the steepest descent (the largest w_j / |A_j|, the lowest index of
+// equal ones) comes back and the model descends towards the least-squares
+// solution over the kept unknowns (Descend); each such return lowers the
+// misfit, so no set of kept unknowns comes twice.
+//
+// Every test judges an unknown on the scale of its own column: w_j against the
+// rounding of its own terms, the steepest descent per unit length of A_j, and
+// the least-squares solutions on the kept columns scaled to unit length. A
+// column scaled by c scales its w_j, its tolerance and the length of A_j by c
+// alike, so that the scale of a column (1e-8 beside 1e8, say) changes the
+// model's path and its misfit by rounding only; judged against the whole
+// kernel, the gradient of a small column that would still lower the misfit
+// would lie below the rounding of the large ones.
 //
 // A model of the elimination that meets these conditions is kept as it is.
 // Otherwise the method starts from it, first solved to rounding when w is off
@@ -382,23 +408,29 @@ void Elimination::OffsetOnly() {
 // other to rounding, and the method starts from the zero model instead.
 std::int32_t Elimination::ContinueToOptimum() {
     const std::size_t n = static_cast<std::size_t>(c_.nunk);
-    const double kernelNorm = EuclideanNorm(c_.a, Elements(ndata_, c_.nunk));
     const double dataNorm = EuclideanNorm(y_.data(), y_.size());
     const ColumnMajor<const double> A(c_.a, ndata_);
+    const auto column = static_cast<std::size_t>(ndata_);
+    columnNorms_.resize(n);
+    for (std::size_t j = 0; j < n; ++j) columnNorms_[j] = EuclideanNorm(c_.a + j * column, column);
 
-    // w of the model held, the misfit |Y - A X| and the tolerance of w:
-    // max(m, n) units of rounding of the terms of A^T Y and of A^T A X.
-    std::vector<double> w(n);
-    double misfit = 0.0, tolerance = 0.0;
+    // w of the model held, the misfit |Y - A X| and the tolerance of each w_j:
+    // max(m, n) units of rounding of the terms of A_j^T Y and of A_j^T A X,
+    // |A_j| (|Y| + sum_k |A_k| |X_k|).
+    std::vector<double> w(n), tolerance(n);
+    double misfit = 0.0;
     const auto gradient = [&] {
         Residuals();
         misfit = EuclideanNorm(dely_.data(), dely_.size());
-        const double modelNorm = EuclideanNorm(model_.data(), static_cast<std::size_t>(Amplitudes()));
-        tolerance = RankTolerance(ndata_, c_.nunk) * kernelNorm * (dataNorm + kernelNorm * modelNorm);
+        double modelTerms = 0.0;
+        for (std::int32_t k = 0; k < Amplitudes(); ++k)
+            modelTerms += columnNorms_[static_cast<std::size_t>(kept_[k])] * std::fabs(model_[k]);
+        const double rounding = RankTolerance(ndata_, c_.nunk) * (dataNorm + modelTerms);
         for (std::size_t j = 0; j < n; ++j) {
             double sum = 0.0;
             for (int i = 1; i <= ndata_; ++i) sum += A(i, static_cast<int>(j) + 1) * dely_[i - 1];
             w[j] = sum;
+            tolerance[j] = rounding * columnNorms_[j];
         }
     };
     // Whether w is off 0 over the kept unknowns.
@@ -406,18 +438,24 @@ std::int32_t Elimination::ContinueToOptimum() {
         bool off = false;
         for (std::int32_t k = 0; k < Amplitudes(); ++k) {
             const auto j = static_cast<std::size_t>(kept_[k]);
-            off = off || (model_[k] > 0.0 ? std::fabs(w[j]) > tolerance : w[j] > tolerance);
+            off = off || (model_[k] > 0.0 ? std::fabs(w[j]) > tolerance[j] : w[j] > tolerance[j]);
         }
         return off;
     };
-    // The removed unknown of the largest w above the tolerance, or -1.
+    // The removed unknown of the steepest descent among those whose w lies
+    // above its tolerance, or -1. (A column of zeros has w = 0 and never comes.)
     std::vector<char> refused(n, 0);
     const auto mostDescending = [&] {
         int best = -1;
+        double steepest = 0.0;
         for (std::size_t j = 0; j < n; ++j) {
             const bool removed = !std::binary_search(kept_.begin(), kept_.end(), static_cast<std::int32_t>(j));
-            if (removed && !refused[j] && w[j] > tolerance && (best < 0 || w[j] > w[static_cast<std::size_t>(best)]))
+            if (!removed || refused[j] || !(w[j] > tolerance[j])) continue;
+            const double slope = w[j] / columnNorms_[j];
+            if (best < 0 || slope > steepest) {
                 best = static_cast<int>(j);
+                steepest = slope;
+            }
         }
         return best;
     };
@@ -425,6 +463,15 @@ std::int32_t Elimination::ContinueToOptimum() {
     gradient();
     const bool off = keptOff();
     if (!off && mostDescending() < 0) return 0;
+    // The elimination's model, in case the method ends above its misfit: in
+    // exact arithmetic it cannot, but where columns nearly depend on each
+    // other the conditions hold to rounding at models whose misfits differ in
+    // their last digits (a noise-free kernel of many more unknowns than data,
+    // say), and the method started from the zero model may stop at one of
+    // them above the elimination's. The model of the lower misfit is kept.
+    const std::vector<std::int32_t> keptStart = kept_;
+    const std::vector<double> modelStart = model_;
+    const double misfitStart = misfit;
     std::int32_t status = 0;
     if (cut_) {
         for (std::int32_t k = Amplitudes(); k >= 1; --k) Remove(k);
@@ -435,7 +482,7 @@ std::int32_t Elimination::ContinueToOptimum() {
     for (int returns = 0;;) {
         gradient();
         const int best = mostDescending();
-        if (best < 0) return 0;
+        if (best < 0) break;
 
         // The model before the return, kept in case the return gains nothing.
         const std::vector<std::int32_t> keptBefore = kept_;
@@ -443,6 +490,7 @@ std::int32_t Elimination::ContinueToOptimum() {
         const double misfitBefore = misfit;
 
         const int at = BringBack(best);
+        bool undone = false;
         switch (Descend(at, status)) {
         case Descent::Fail:
             return status;
@@ -460,7 +508,9 @@ std::int32_t Elimination::ContinueToOptimum() {
             gradient();
             if (!(misfit < misfitBefore)) {
                 RestoreModel(keptBefore, modelBefore);
-                return 0;
+                misfit = misfitBefore;
+                undone = true;
+                break;
             }
             // Refusals are bounded by the unknowns between two returns, the
             // returns by this budget.
@@ -468,7 +518,10 @@ std::int32_t Elimination::ContinueToOptimum() {
             std::fill(refused.begin(), refused.end(), 0);
             break;
         }
+        if (undone) break;
     }
+    if (!(misfit <= misfitStart)) RestoreModel(keptStart, modelStart);
+    return 0;
 }
 
 // From the (non-negative) model held towards Z, the least-squares solution over
@@ -482,13 +535,14 @@ std::int32_t Elimination::ContinueToOptimum() {
 Elimination::Descent Elimination::Descend(int entering, std::int32_t& status) {
     for (int pass = 0; pass <= c_.nunk; ++pass) {
         Decomposed dec;
-        if (Decompose(dec, 0.0) != 0) {
+        const std::vector<double> scales = KeptColumnNorms();
+        if (Decompose(dec, 0.0, &scales) != 0) {
             status = s_.decompositionFailure;
             return Descent::Fail;
         }
-        const int rank = RankAbove(dec.ad.data(), ndata_, nk_, RankTolerance(ndata_, nk_));
+        const int rank = RoundingRank(dec.ad.data(), ndata_, nk_);
         std::vector<double> z(static_cast<std::size_t>(nk_));
-        SolveOver(dec, rank, z.data());
+        SolveOver(dec, rank, z.data(), &scales);
         if (pass == 0 && entering >= 0 && (rank < nk_ || !(z[static_cast<std::size_t>(entering)] > 0.0)))
             return Descent::Refused;
 
@@ -518,6 +572,18 @@ Elimination::Descent Elimination::Descend(int entering, std::int32_t& status) {
     }
     status = kSolverFailure;
     return Descent::Fail;
+}
+
+// The lengths of the kept columns, by which the active-set method scales them
+// to unit length; a column of zeros (or one beyond the double range) keeps
+// the scale 1.
+std::vector<double> Elimination::KeptColumnNorms() const {
+    std::vector<double> norms(kept_.size());
+    for (std::size_t k = 0; k < kept_.size(); ++k) {
+        const double norm = columnNorms_[static_cast<std::size_t>(kept_[k])];
+        norms[k] = norm > 0.0 && std::isfinite(norm) ? norm : 1.0;
+    }
+    return norms;
 }
 
 // Each caller unknown takes the value of the first kept unknown with an

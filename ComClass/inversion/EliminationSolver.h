@@ -5,6 +5,8 @@
 // non-negative least squares finishes from there to the optimum by Lawson and
 // Hanson's active-set method. The switches below give each solver its
 // differences.
+#include "ComClass/inversion/SolverTypes.h"
+
 #include <cstdint>
 
 namespace zelt::inversion {
@@ -29,26 +31,11 @@ enum class WeightRule {
     Zero,         // 0; GAMA := 0 in the caller's variable at entry
 };
 
-// What the solver writes besides its results.
-enum class SolverOutput {
-    None,
-    MinimumLengthLog,  // "A.txt" in the minimum-length layout
-    NonNegativeLog,    // "A.txt" in the non-negative layout, with every pass's fit
-    SmoothDumps,       // the files of SmoothDumps.h
-};
-
-// The counts one logging solver keeps for the first record of its next log:
-// its latest call's NK (after the removals) and NDATA; 0 after loading.
-struct KeptCounts {
-    std::int32_t nk = 0;
-    std::int32_t ndata = 0;
-};
-
 struct SolverSwitches {
     bool offset;  // a constant offset D as last unknown
     PassSolution solution;
     int differenceOrder;    // Tikhonov: 1 first, 2 second differences
-    double plainThreshold;  // singular values >= this form the plain solution; < 0: none is formed
+    double plainThreshold;  // singular values >= this (and above the rounding level) form the plain solution; < 0: none
     WeightRule weight;
     std::int32_t allocationFailure;     // status of work storage that cannot be allocated
     std::int32_t decompositionFailure;  // status of a decomposition or inversion that fails
@@ -69,7 +56,7 @@ struct SolverCall {
     std::int32_t& ierr;
 };
 
-// Every other failure sets kSolverFailure (Solvers.h): a refused call
+// Every other failure sets kSolverFailure (SolverTypes.h): a refused call
 // (counts, a kernel or data holding NaN or an infinity, a zero Y(1) that would
 // divide a non-zero GAMA) and a model that is not finite.
 void SolveByElimination(const SolverSwitches& switches, const SolverCall& call) noexcept;

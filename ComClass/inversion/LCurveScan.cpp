@@ -137,7 +137,6 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
         for (int k = 1; k <= kmax; ++k) singular.Record({S(k, k), S(k, k) / smax});
     }
 
-    const ConstMatrix RD(w.rd.data(), nunk);
     double g = smax / 10.0;
     for (;;) {
         if (kind.writesOperatorFiles) {
@@ -158,8 +157,7 @@ void Scan(const ScanKind& kind, const double* a, const double* y, std::int32_t n
 
         PassNorms norms{g, 0.0, 0.0, 0.0};
         for (int i = 0; i < ndata; ++i) norms.residual += w.dely[i] * w.dely[i];
-        for (int i = 1; i <= nunk; ++i)
-            for (int j = 1; j <= nunk; ++j) norms.roughness += RD(i, j) * w.x[i - 1] * w.x[j - 1];
+        norms.roughness = SquaredRoughness(kind.differenceOrder, w.x.data(), nunk);
         for (int i = 0; i < nunk; ++i) norms.length += w.x[i] * w.x[i];
         const TableRow row = RowOf(kind, norms);
         table.FormattedValues(RowFormat(), row.values.data(), row.count);

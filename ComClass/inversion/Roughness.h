@@ -21,4 +21,10 @@ namespace zelt::inversion {
 // Throws std::bad_alloc when the matrix cannot be allocated.
 std::vector<double> RoughnessGram(int order, std::int32_t columns, std::int32_t amplitudes);
 
+// |DIFF * x|^2 over the first `amplitudes` values of x: the sum of the squares
+// of the rows' differences, each row in order from 0. A sum of squares is
+// never negative and 0 only when every difference is, where the same value as
+// x^T (DIFF^T DIFF) x can land below 0 by rounding.
+double SquaredRoughness(int order, const double* x, std::int32_t amplitudes);
+
 }  // namespace zelt::inversion

@@ -7,7 +7,7 @@
 // Its first record holds NDATA and NUNK of this call and the kept NK and
 // NDATA of the solver's previous call. A log that cannot be opened is skipped.
 #include "ComClass/common/FortranDiagnosticFile.h"
-#include "ComClass/inversion/EliminationSolver.h"
+#include "ComClass/inversion/SolverTypes.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,8 +5,9 @@
 namespace zelt::inversion {
 namespace {
 
-// Singular values that take part in the plain solution of a pass: at least
-// these single-precision constants, widened (1.0000000195414814E-25 and
+// Singular values that take part in the plain solution of a pass: those
+// above the rounding level of the largest (RoundingRank) and at least these
+// single-precision constants, widened (1.0000000195414814E-25 and
 // 1.000000013351432E-10).
 constexpr double kPlainFloor = static_cast<double>(1e-25f);
 constexpr double kPlainFloorWithOffset = static_cast<double>(1e-10f);

@@ -22,8 +22,13 @@
 //                       active-set method brings back removed unknowns that
 //                       would lower the misfit, so that X is the optimum:
 //                       w = A^T (Y - A X) vanishes where X > 0 and is not
-//                       positive where X = 0, to rounding; GAMA := 0 at entry.
-// SIGMA is the spread of the residuals of the solution before (Estimates.h).
+//                       positive where X = 0, each w_j to the rounding of
+//                       its own column, so that the scale of a column changes
+//                       the misfit by rounding only; GAMA := 0 at entry.
+// SIGMA is the spread of the residuals of the solution before (Estimates.h):
+// after a decomposition, of the plain least-squares solution over the singular
+// values above the rounding level of the largest (RoundingRank, as the
+// pseudo-inverse keeps them) and at least 1e-25 (with the offset 1e-10).
 // The regularised solvers halve GAMA in the caller's variable, at most three
 // times a call, while the residuals' mean is large against their spread
 // (chi-square above 1.05 * ndata). The WITHD solvers fit a constant offset D
@@ -55,16 +60,11 @@
 // method); SVD_SMOOTH_WITHOUTD writes the files of SmoothDumps.h. Calls must
 // not overlap: the logs keep counts between calls.
 #include "ComClass/common/Export.h"
+#include "ComClass/inversion/SolverTypes.h"
 
 #include <cstdint>
 
 namespace zelt::inversion {
-
-// The allocation and decomposition statuses of SVD_MINLEN_WITHOUTD; every
-// other failure of every solver sets 1.
-inline constexpr std::int32_t kMinLenAllocationFailure = 10;
-inline constexpr std::int32_t kMinLenDecompositionFailure = 11;
-inline constexpr std::int32_t kSolverFailure = 1;
 
 // The entries, exported and called within the library alike; every argument
 // by reference. SOLVER_ENTRY: A, X, Y, NDATA, NUNK, T2, GAMA, IERR; the WITHD

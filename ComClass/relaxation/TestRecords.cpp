@@ -14,8 +14,9 @@ namespace {
 
 // Reads the samples from the stream, one list-directed statement each, until
 // ndata are read or a statement for sample i (0-based) fails. Only the records
-// the samples need are read. ndata counts the complete samples so far, so it
-// is right on every way out.
+// the samples need are read; at the capacity, only as far as the first
+// character of a further record. ndata counts the complete samples so far, so
+// it is right on every way out.
 template <class ReadSample>
 RecordReadEnd ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& readSample) {
     const std::int32_t capacity = ndata;
@@ -25,6 +26,7 @@ RecordReadEnd ReadSamples(std::istream& in, std::int32_t& ndata, ReadSample&& re
     for (;; ++ndata) {
         if (ndata >= capacity) {
             end.kind = RecordReadEnd::Kind::Capacity;
+            end.furtherRecord = input.AnotherRecordFollows();
             return end;
         }
         switch (readSample(input, ndata)) {

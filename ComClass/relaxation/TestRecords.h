@@ -5,7 +5,9 @@
 // take their arguments in the order amplitudes, times, count. ndata goes in as
 // the capacity of both arrays and comes back as the number of samples read
 // completely; reading stops at the first statement that fails (end of file or
-// a field that is not a number) and keeps the samples before it.
+// a field that is not a number) and keeps the samples before it. At the
+// capacity the readers look no further than the first character of a further
+// record, to tell whether there is one.
 #include "ComClass/common/Export.h"
 
 #include <cstdint>
@@ -26,9 +28,10 @@ struct RecordReadEnd {
         BadValue,   // a field that is not a number, or beyond the range of a double
         NoFile,     // the file could not be opened
     } kind = Kind::EndOfFile;
-    std::int64_t line = 0;      // BadValue: the line (from 1) that holds the field
-    std::string field;          // BadValue: its text
-    bool insideRecord = false;  // EndOfFile: the file ended inside a record, which is not counted
+    std::int64_t line = 0;       // BadValue: the line (from 1) that holds the field
+    std::string field;           // BadValue: its text
+    bool insideRecord = false;   // EndOfFile: the file ended inside a record, which is not counted
+    bool furtherRecord = false;  // Capacity: more than blanks follows the records read
 };
 
 // Reads samples of (time, amplitude) from the stream.

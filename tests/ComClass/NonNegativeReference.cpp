@@ -27,34 +27,30 @@ std::vector<double> PassiveSolve(const Matrix& a, const std::vector<double>& y, 
     return ReferenceLeastSquares(sub, y);
 }
 
-}  // namespace
-
-double SquaredMisfit(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
-    double sum = 0.0;
-    for (int i = 1; i <= a.rows; ++i) {
-        double r = y[static_cast<std::size_t>(i - 1)];
-        for (int j = 1; j <= a.cols; ++j) r -= a(i, j) * x[static_cast<std::size_t>(j - 1)];
-        sum += r * r;
-    }
-    return sum;
-}
-
-NonNegativeFit LawsonHanson(const Matrix& a, const std::vector<double>& y) {
+// The active-set method itself, on columns of comparable size.
+NonNegativeFit UnitColumnLawsonHanson(const Matrix& a, const std::vector<double>& y) {
     const int n = a.cols;
     NonNegativeFit fit;
     fit.x.assign(static_cast<std::size_t>(n), 0.0);
     std::vector<bool> passive(static_cast<std::size_t>(n), false);
     // A gradient element counts as positive above this share of the largest
-    // |A^T y|: rounding in the gradient must not keep the iteration going.
+    // |A^T y| and of the model's terms sum_k |x_k| (the columns being of unit
+    // length): rounding in the gradient must not keep the iteration going.
     const std::vector<double> start = Gradient(a, y, fit.x);
     double scale = 0.0;
     for (double g : start) scale = std::max(scale, std::fabs(g));
-    const double tolerance = 1e-12 * scale;
 
     for (int outer = 0; outer < 3 * n; ++outer) {
+        double terms = 0.0;
+        for (double v : fit.x) terms += std::fabs(v);
+        const double tolerance = 1e-13 * (scale + terms);
         fit.gradient = Gradient(a, y, fit.x);
+        // As many passive columns as rows fit the data exactly: what is left
+        // of the gradient is rounding, and a further column would depend on
+        // them.
+        const auto passiveCount = std::count(passive.begin(), passive.end(), true);
         int best = -1;
-        for (int j = 0; j < n; ++j)
+        for (int j = 0; j < n && passiveCount < a.rows; ++j)
             if (!passive[static_cast<std::size_t>(j)] && fit.gradient[static_cast<std::size_t>(j)] > tolerance &&
                 (best < 0 || fit.gradient[static_cast<std::size_t>(j)] > fit.gradient[static_cast<std::size_t>(best)]))
                 best = j;
@@ -100,14 +96,54 @@ NonNegativeFit LawsonHanson(const Matrix& a, const std::vector<double>& y) {
     return fit;
 }
 
+}  // namespace
+
+double SquaredMisfit(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
+    double sum = 0.0;
+    for (int i = 1; i <= a.rows; ++i) {
+        double r = y[static_cast<std::size_t>(i - 1)];
+        for (int j = 1; j <= a.cols; ++j) r -= a(i, j) * x[static_cast<std::size_t>(j - 1)];
+        sum += r * r;
+    }
+    return sum;
+}
+
+NonNegativeFit LawsonHanson(const Matrix& a, const std::vector<double>& y) {
+    // The method runs on the columns scaled to unit length, so that its
+    // tolerance judges every column alike, and its model is scaled back: a
+    // column's scale changes the fit by rounding only. A column of zeros
+    // takes no part; its unknown is 0.
+    Matrix unit(a.rows, a.cols);
+    std::vector<double> norms(static_cast<std::size_t>(a.cols), 0.0);
+    for (int j = 1; j <= a.cols; ++j) {
+        double largest = 0.0;
+        for (int i = 1; i <= a.rows; ++i) largest = std::max(largest, std::fabs(a(i, j)));
+        double sum = 0.0;
+        for (int i = 1; i <= a.rows && largest > 0.0; ++i) sum += (a(i, j) / largest) * (a(i, j) / largest);
+        const double norm = largest * std::sqrt(sum);
+        norms[static_cast<std::size_t>(j - 1)] = norm;
+        for (int i = 1; i <= a.rows && norm > 0.0; ++i) unit(i, j) = a(i, j) / norm;
+    }
+    NonNegativeFit fit = UnitColumnLawsonHanson(unit, y);
+    for (std::size_t j = 0; j < norms.size(); ++j) fit.x[j] = norms[j] > 0.0 ? fit.x[j] / norms[j] : 0.0;
+    fit.gradient = Gradient(a, y, fit.x);
+    fit.residual = SquaredMisfit(a, y, fit.x);
+    return fit;
+}
+
 double KktViolation(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
-    const std::vector<double> start = Gradient(a, y, std::vector<double>(x.size(), 0.0));
-    double scale = 0.0;
-    for (double g : start) scale = std::max(scale, std::fabs(g));
+    double dataNorm = 0.0;
+    for (double v : y) dataNorm += v * v;
+    dataNorm = std::sqrt(dataNorm);
     const std::vector<double> w = Gradient(a, y, x);
     double worst = 0.0;
-    for (std::size_t j = 0; j < x.size(); ++j)
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        double columnNorm = 0.0;
+        for (int i = 1; i <= a.rows; ++i) columnNorm += a(i, static_cast<int>(j) + 1) * a(i, static_cast<int>(j) + 1);
+        const double scale = std::sqrt(columnNorm) * dataNorm;
+        if (!(scale > 0.0)) continue;
         worst = std::max(worst, x[j] > 0.0 ? std::fabs(w[j]) / scale : std::max(0.0, w[j]) / scale);
+    }
     return worst;
 }
 

@@ -147,13 +147,15 @@ TEST_F(InverseCommandsTest, FreeSpaceRunsEveryMethod) {
         const char* resultFile;  // named after the returned factor × 1e10; "" for the scans
         const char* scanTable;
     };
+    // The flattest model's chi-square test halves the factor once on these
+    // noise-free data; its file is named after the halved factor.
     const Case cases[] = {
-        {0, "0.txt", nullptr},      {1, "100000.txt", nullptr}, {2, "100000.txt", nullptr},
-        {3, "100000.txt", nullptr}, {4, "", "L2SMOOTH.txt"},    {5, "", "L2SIMPLE.txt"},
+        {0, "0.txt", nullptr},      {1, "50000.txt", nullptr}, {2, "100000.txt", nullptr},
+        {3, "100000.txt", nullptr}, {4, "", "L2SMOOTH.txt"},   {5, "", "L2SIMPLE.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        for (const char* name : {"0.txt", "100000.txt", "L2SMOOTH.txt", "L2SIMPLE.txt"}) std::remove(name);
+        for (const char* name : {"0.txt", "50000.txt", "100000.txt", "L2SMOOTH.txt", "L2SIMPLE.txt"}) std::remove(name);
         dialogs.records.clear();
         RunFreeSpace(c.method);
 

@@ -71,7 +71,8 @@ bool ReportReading(const RecordReadEnd& end, std::int32_t ndata, std::ostream& o
         return false;
     }
     out << "Read " << ndata << (ndata == 1 ? " sample" : " samples") << " of diseal5b.DAT";
-    if (end.kind == Kind::Capacity) out << ", the most the driver holds; any records after them are not read";
+    if (end.kind == Kind::Capacity && end.furtherRecord)
+        out << ", the most the driver holds; any records after them are not read";
     if (end.insideRecord) out << "; the file ends inside record " << ndata + 1 << ", which is not read";
     out << "." << std::endl;
     return true;

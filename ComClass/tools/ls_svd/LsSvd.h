@@ -28,8 +28,9 @@ struct LsSvdSettings {
 
 // The test record is read up to the end of the file or the capacity, and no
 // further: records after the capacity are never read. The console then says
-// how many samples were read, and when the file ends inside a record, that
-// this record is not read. A file that is missing or holds no record ends the
+// how many samples were read, when the file holds records after the capacity,
+// that they are not read, and when the file ends inside a record, that this
+// record is not read. A file that is missing or holds no record ends the
 // run with a message before any file is written or replaced; so does a value
 // anywhere in a record (the time or any of the six signals) that cannot be
 // read as a number, and its message names the record and its line. A sample

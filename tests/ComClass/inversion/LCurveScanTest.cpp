@@ -349,6 +349,43 @@ TEST_F(LCurveScan, OperatorWithoutRowsGivesLeastSquaresAndInfiniteLogarithms) {
     }
 }
 
+// The squared roughness of a row is |D x|^2, a sum of squares: never
+// negative, 0 only for a model without roughness, whose logarithms are then
+// -Infinity. A kernel of equal rows (rank 1, so that the scan halves GAMA
+// about a thousand times down to underflow) gives nearly flat models; formed
+// as the double sum x^T (D^T D) x, their roughness came out below 0 at
+// rounding level, and its logarithms as NaN, in both tables.
+TEST_F(LCurveScan, RoughnessOfNearlyFlatModelsIsNeverNegative) {
+    Matrix a(20, 12);
+    for (int i = 1; i <= 20; ++i)
+        for (int j = 1; j <= 12; ++j) a(i, j) = std::exp(-0.3 * j);
+    const std::vector<double> y = DataFor(a);
+    for (Roughness kind : {Roughness::SecondDifference, Roughness::FirstDifference}) {
+        const ScanCall result = Scan(kind, a, y);
+        EXPECT_EQ(result.ierr, 0);
+        const bool smooth = kind == Roughness::SecondDifference;
+        const std::string table = ReadFile(TableName(kind));
+        EXPECT_EQ(table.find("NaN"), std::string::npos) << TableName(kind);
+        const auto rows = TableRows(table, smooth ? 12 : 9);
+        ASSERT_GT(rows.size(), 1000u) << TableName(kind);
+        const std::size_t logColumn = smooth ? 6 : 5;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const std::string where = std::string(TableName(kind)) + " row " + std::to_string(k + 1);
+            for (double v : rows[k]) ASSERT_FALSE(std::isnan(v)) << where;
+            const double roughness = rows[k][1];
+            ASSERT_GE(roughness, 0.0) << where;
+            if (roughness == 0.0) {
+                EXPECT_EQ(rows[k][logColumn], -INFINITY) << where;
+            } else {
+                // The logarithm of a five-digit value is good to a few units
+                // of 1e-6; the column holds five digits of its own.
+                const double log = 0.5 * std::log10(roughness);
+                EXPECT_NEAR(rows[k][logColumn], log, 1e-4 * std::abs(log) + 1e-5) << where;
+            }
+        }
+    }
+}
+
 // The flattest scan writes D^T D twice per pass in (100F5.2,1X); a row of
 // more than 100 values goes on over further lines.
 TEST_F(LCurveScan, FlattestScanWritesTheOperatorInFixedPoint) {

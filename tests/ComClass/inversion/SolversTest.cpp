@@ -248,6 +248,93 @@ TEST_F(Solvers, DiagonalKernelGivesNnlsTheClippedQuotients) {
     }
 }
 
+// A drawn problem (entries and data standard normal) whose columns, or rows
+// with their data, are scaled by 10^u, u uniform in [-decades, decades].
+Problem GradedProblem(int ndata, int nunk, double columnDecades, double rowDecades, unsigned seed) {
+    std::mt19937 engine(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    std::uniform_real_distribution<double> column(-columnDecades, columnDecades), row(-rowDecades, rowDecades);
+    Problem p{Matrix(ndata, nunk), std::vector<double>(static_cast<std::size_t>(ndata))};
+    for (double& v : p.a.data) v = gauss(engine);
+    for (double& v : p.y) v = gauss(engine);
+    for (int j = 1; j <= nunk; ++j) {
+        const double scale = std::pow(10.0, column(engine));
+        for (int i = 1; i <= ndata; ++i) p.a(i, j) *= scale;
+    }
+    for (int i = 1; i <= ndata; ++i) {
+        const double scale = std::pow(10.0, row(engine));
+        for (int j = 1; j <= nunk; ++j) p.a(i, j) *= scale;
+        p.y[static_cast<std::size_t>(i - 1)] *= scale;
+    }
+    return p;
+}
+
+double Norm(const std::vector<double>& v) {
+    double sum = 0.0;
+    for (double e : v) sum += e * e;
+    return std::sqrt(sum);
+}
+
+// NNLS judges each unknown against the rounding of its own column: beside
+// columns of 1e8 the gradient of a column of 1e-8 that would still lower the
+// misfit is seen, so that the optimum is reached whatever the scales of the
+// columns (or of the rows, each datum in units of its own). Held against the
+// independent active-set fit, run on unit columns, and by the optimality
+// conditions, each gradient element relative to its own column.
+TEST_F(Solvers, NnlsReachesTheOptimumWhateverTheScalesOfItsColumnsOrRows) {
+    struct Case {
+        const char* name;
+        int ndata, nunk;
+        double columnDecades, rowDecades;
+        // The largest violation of the optimality conditions, each gradient
+        // element relative to its own column: on rows of widely different
+        // scales the gradient hardly sees the small rows, and the model of
+        // the lowest misfit may keep a gradient at 1e-7 of its column's.
+        double optimality;
+    };
+    const Case cases[] = {
+        {"tall, columns 10^+-4", 40, 15, 4, 0, 1e-12}, {"tall, columns 10^+-6", 40, 15, 6, 0, 1e-12},
+        {"tall, columns 10^+-8", 40, 15, 8, 0, 1e-12}, {"wide, columns 10^+-4", 15, 40, 4, 0, 1e-12},
+        {"wide, columns 10^+-8", 15, 40, 8, 0, 1e-12}, {"wide, rows 10^+-4", 15, 40, 0, 4, 1e-6},
+        {"tall, rows 10^+-6", 40, 15, 0, 6, 1e-12},
+    };
+    unsigned seed = 100;
+    for (const Case& c : cases) {
+        for (int draw = 0; draw < 5; ++draw) {
+            const std::string where = std::string(c.name) + ", draw " + std::to_string(draw);
+            const Problem p = GradedProblem(c.ndata, c.nunk, c.columnDecades, c.rowDecades, seed++);
+            const zelt_test::NonNegativeFit optimum = zelt_test::LawsonHanson(p.a, p.y);
+            ASSERT_TRUE(optimum.converged) << where;
+            const Outcome o = Solve(kSolvers[6], p.a, p.y, 0.0);
+            ASSERT_EQ(o.ierr, 0) << where;
+            for (double v : o.x) ASSERT_GE(v, 0.0) << where;
+            const double misfit = std::sqrt(zelt_test::SquaredMisfit(p.a, p.y, o.x));
+            const double best = std::sqrt(optimum.residual);
+            // Never above the reference's optimum; below it where the
+            // reference stops within its own tolerance (on rows of widely
+            // different scales, whose small rows its gradient hardly sees).
+            EXPECT_LE(misfit, (1.0 + 1e-6) * best + 1e-12 * Norm(p.y)) << where;
+            EXPECT_LT(zelt_test::KktViolation(p.a, p.y, o.x), c.optimality) << where;
+        }
+    }
+}
+
+// The smallest column, 1e-4 beside 1e5: its gradient w = 2e-4 lay below a
+// tolerance drawn from the whole kernel (7e-4), and NNLS stopped at a misfit
+// of a tenth of |Y| with the column left out. Columns 2 and 3 alone fit Y
+// exactly with positive values (by hand: 3684.2 and 115.79).
+TEST_F(Solvers, NnlsBringsBackASmallColumnBesideALargeOne) {
+    Matrix a(2, 3);
+    const double rows[2][3] = {{-4e4, -3e-4, 0.07}, {-9e4, 1e-4, 0.04}};
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 3; ++j) a(i, j) = rows[i - 1][j - 1];
+    const std::vector<double> y = {7, 5};
+    const Outcome o = Solve(kSolvers[6], a, y, 0.0);
+    ASSERT_EQ(o.ierr, 0);
+    for (double v : o.x) EXPECT_GE(v, 0.0);
+    EXPECT_LT(std::sqrt(zelt_test::SquaredMisfit(a, y, o.x)), 1e-12 * Norm(y));
+}
+
 TEST_F(Solvers, ResultsDoNotChangeWhenKernelAndDataAreRescaled) {
     // Data in V instead of nV: kernel and data scale by c, and GAMA, which
     // weighs against A^T A, by c^2. The model stays, the offset scales by c.

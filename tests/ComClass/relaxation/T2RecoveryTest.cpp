@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -211,6 +213,226 @@ TEST_F(T2Recovery, NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry) {
             EXPECT_LT(zelt_test::KktViolation(a, y, x), r.entry == nullptr ? 1e-9 : 1e-6) << where;
             EXPECT_LE(zelt_test::SquaredMisfit(a, y, x), 1.01 * optimum.residual) << where;
             EXPECT_NEAR(std::accumulate(x.begin(), x.end(), 0.0), optimumPorosity, 0.2) << where;
+        }
+    }
+}
+
+// NNLS judges each unknown on the scale of its own column: the columns of a
+// decay kernel scaled by 10^u (u uniform in [-6, 6]) change the misfit it
+// reaches by rounding only. (Judged against the whole kernel, the small
+// columns' gradients were lost and the misfit changed by up to thousands of
+// times.) Short and long records, noisy and noise-free.
+TEST_F(T2Recovery, NnlsMisfitDoesNotDependOnTheScalesOfTheKernelColumns) {
+    const std::vector<float> t2 = DriverGrid();
+    struct Case {
+        const char* name;
+        int samples;
+        double last;  // ms
+        std::vector<zelt_test::DecayComponent> components;
+        double sigma;
+    };
+    const Case cases[] = {
+        {"50 samples to 500 ms, noisy", 50, 500.0, {{5.0, 18.0}, {7.0, 240.0}}, 0.012},
+        {"500 samples to 1000 ms, noisy", 500, 1000.0, {{3.0, 30.0}, {10.0, 192.85}}, 0.065},
+        {"500 samples to 1000 ms, noise-free", 500, 1000.0, {{3.0, 29.6}, {10.0, 286.2}}, 0.0},
+    };
+    unsigned seed = 2001;
+    for (const Case& c : cases) {
+        for (int draw = 0; draw < 3; ++draw) {
+            const std::string where = std::string(c.name) + ", draw " + std::to_string(draw);
+            const zelt_test::DecayRecord decay =
+                zelt_test::MakeDecay(c.samples, 2.0, c.last, c.components, c.sigma, 0.0, seed);
+            const zelt_test::Matrix a = Kernel(decay.t, t2);
+            zelt_test::Matrix scaled = a;
+            std::mt19937 engine(seed++);
+            std::uniform_real_distribution<double> decades(-6.0, 6.0);
+            for (int j = 1; j <= a.cols; ++j) {
+                const double scale = std::pow(10.0, decades(engine));
+                for (int i = 1; i <= a.rows; ++i) scaled(i, j) *= scale;
+            }
+            const std::vector<double> y(decay.y.begin(), decay.y.end());
+            const std::vector<double> labels(t2.begin(), t2.end());
+            const std::int32_t ndata = decay.Size(), nt2 = static_cast<std::int32_t>(t2.size());
+            double misfit[2];
+            for (int k = 0; k < 2; ++k) {
+                const zelt_test::Matrix& kernel = k == 0 ? a : scaled;
+                std::vector<double> x(t2.size(), -5.0);
+                double gama = 1.0;
+                std::int32_t status = 0;
+                NNLS(kernel.data.data(), x.data(), y.data(), &ndata, &nt2, labels.data(), &gama, &status);
+                ASSERT_EQ(status, 0) << where;
+                misfit[k] = std::sqrt(zelt_test::SquaredMisfit(kernel, y, x));
+            }
+            EXPECT_NEAR(misfit[1], misfit[0], 1e-10 * misfit[0]) << where;
+        }
+    }
+}
+
+// A seeded noisy decay record and its kernel on a grid of nt2 points from
+// t2min to t2max, as the T2 entry points form them.
+struct NoisyRecord {
+    const char* name;
+    int samples;
+    double first, last;  // ms
+    std::int32_t nt2;
+    float t2min, t2max;  // ms
+    std::vector<zelt_test::DecayComponent> components;
+    double sigma;
+    unsigned seed;
+};
+
+struct RecordAndKernel {
+    zelt_test::DecayRecord decay;
+    std::vector<float> t2;
+    zelt_test::Matrix a;
+    std::vector<double> y;
+};
+
+RecordAndKernel Make(const NoisyRecord& r) {
+    zelt_test::DecayRecord decay = zelt_test::MakeDecay(r.samples, r.first, r.last, r.components, r.sigma, 0.0, r.seed);
+    std::vector<float> t2(static_cast<std::size_t>(r.nt2));
+    zelt::relaxation::GetT2(r.nt2, r.t2min, r.t2max, t2.data());
+    zelt_test::Matrix a = Kernel(decay.t, t2);
+    std::vector<double> y(decay.y.begin(), decay.y.end());
+    return {std::move(decay), std::move(t2), std::move(a), std::move(y)};
+}
+
+// The weight a solver's final solution was formed with, read back from its
+// optimality condition over the kept unknowns (those not 0, the offset d
+// last): the damped solution satisfies AK^T (y - AK x) = ALPHA x, offset
+// included; the regularised one AK^T (y - AK x) = GW DIFF^T DIFF x, DIFF of
+// the given order over the kept amplitudes in their order and the offset
+// unpenalised. With r = y - AK x, the weight is x^T AK^T r / x^T R x.
+double SolutionWeight(const zelt_test::Matrix& a, const std::vector<double>& y, const std::vector<double>& x,
+                      const double* d, int order) {
+    std::vector<int> kept;
+    for (int j = 1; j <= a.cols; ++j)
+        if (x[static_cast<std::size_t>(j - 1)] != 0.0) kept.push_back(j);
+    std::vector<double> r = y;
+    for (int i = 1; i <= a.rows; ++i) {
+        for (int j : kept) r[static_cast<std::size_t>(i - 1)] -= a(i, j) * x[static_cast<std::size_t>(j - 1)];
+        if (d) r[static_cast<std::size_t>(i - 1)] -= *d;
+    }
+    double fitTerm = 0.0;
+    std::vector<double> xk;
+    for (int j : kept) {
+        double w = 0.0;
+        for (int i = 1; i <= a.rows; ++i) w += a(i, j) * r[static_cast<std::size_t>(i - 1)];
+        fitTerm += x[static_cast<std::size_t>(j - 1)] * w;
+        xk.push_back(x[static_cast<std::size_t>(j - 1)]);
+    }
+    if (d) fitTerm += *d * std::accumulate(r.begin(), r.end(), 0.0);
+    double penalty = 0.0;
+    if (order == 0) {
+        for (double v : xk) penalty += v * v;
+        if (d) penalty += *d * *d;
+    }
+    for (std::size_t k = 0; order == 1 && k + 1 < xk.size(); ++k) penalty += (xk[k + 1] - xk[k]) * (xk[k + 1] - xk[k]);
+    for (std::size_t k = 0; order == 2 && k + 2 < xk.size(); ++k) {
+        const double second = xk[k] - 2.0 * xk[k + 1] + xk[k + 2];
+        penalty += second * second;
+    }
+    return fitTerm / penalty;
+}
+
+// The plain least-squares solution of a pass leaves out the singular values
+// below the rounding level of the largest, so that the spread SIGMA of its
+// residuals, which sets the weight GAMA * SIGMA / Y(1), is the noise's. (Over
+// every singular value down to 1e-25, on a decay kernel whose smallest ones
+// are rounding debris at 1e-18 of the largest and below, the plain solution
+// reached 1e13 and SIGMA tens to thousands of times the noise.) SIGMA is read
+// back from each solver's result: its weight over Y(1) / GAMA.
+TEST_F(T2Recovery, PlainSolutionSpreadIsTheNoiseForEverySolverThatFormsOne) {
+    const NoisyRecord records[] = {
+        {"50 samples to 500 ms", 50, 2.0, 500.0, 64, 10.0f, 5000.0f, {{5.0, 18.0}, {7.0, 240.0}}, 0.012, 3001u},
+        {"50 samples to 500 ms", 50, 2.0, 500.0, 64, 10.0f, 5000.0f, {{5.0, 18.0}, {7.0, 240.0}}, 0.012, 3002u},
+        {"40 samples to 1000 ms, 40 points",
+         40,
+         5.0,
+         1000.0,
+         40,
+         10.0f,
+         5000.0f,
+         {{3.0, 30.0}, {10.0, 300.0}},
+         0.0497,
+         3003u},
+        {"100 samples to 1000 ms, 100 points from 1 ms",
+         100,
+         2.0,
+         1000.0,
+         100,
+         1.0f,
+         5000.0f,
+         {{3.0, 30.0}, {10.0, 300.0}},
+         0.149,
+         3004u},
+        {"500 samples to 1000 ms", 500, 2.0, 1000.0, 64, 10.0f, 5000.0f, {{3.0, 30.0}, {10.0, 192.85}}, 0.065, 3005u},
+    };
+    struct Solver {
+        const char* name;
+        zelt::inversion::SolverEntry* entry;
+        zelt::inversion::OffsetSolverEntry* offsetEntry;
+        int order;  // 0 damped, 1 and 2 differences
+    };
+    const Solver solvers[] = {
+        {"SVD_SIMPLE_WITHOUTD", SVD_SIMPLE_WITHOUTD, nullptr, 1},
+        {"SVD_SIMPLE_WITHD", nullptr, SVD_SIMPLE_WITHD, 1},
+        {"SVD_SMOOTH_WITHD", nullptr, SVD_SMOOTH_WITHD, 2},
+        {"SVD_MINLEN_WITHOUTD", SVD_MINLEN_WITHOUTD, nullptr, 0},
+        {"SVD_MINLEN_WITHD", nullptr, SVD_MINLEN_WITHD, 0},
+    };
+    for (const NoisyRecord& record : records) {
+        const RecordAndKernel r = Make(record);
+        const std::vector<double> labels(r.t2.begin(), r.t2.end());
+        for (const Solver& s : solvers) {
+            const std::string where =
+                std::string(record.name) + ", seed " + std::to_string(record.seed) + ", " + s.name;
+            std::vector<double> x(labels.size(), -5.0);
+            double d = -5.0, gama = 1.0;
+            std::int32_t status = 0;
+            if (s.offsetEntry)
+                s.offsetEntry(r.a.data.data(), x.data(), &d, r.y.data(), &r.a.rows, &r.a.cols, labels.data(), &gama,
+                              &status);
+            else s.entry(r.a.data.data(), x.data(), r.y.data(), &r.a.rows, &r.a.cols, labels.data(), &gama, &status);
+            ASSERT_EQ(status, 0) << where;
+            // Unhalved: the final solution's weight is that of the plain solution.
+            ASSERT_EQ(gama, 1.0) << where;
+            const double sigma = SolutionWeight(r.a, r.y, x, s.offsetEntry ? &d : nullptr, s.order) * r.y[0] / gama;
+            EXPECT_GT(sigma, 0.5 * record.sigma) << where;
+            EXPECT_LT(sigma, 2.0 * record.sigma) << where;
+        }
+    }
+}
+
+// Through the T2 entry at GAMA 1, the minimum-length and the flattest model
+// (methods 1 and 2), damped by the plain solution's SIGMA, fit a noisy record
+// within 1.5 times the misfit of the non-negative optimum. (Damped by a SIGMA
+// made of rounding debris, the minimum-length model of the short records
+// missed the data by fifteen times the optimum's misfit, the flattest by up to
+// four.)
+TEST_F(T2Recovery, MinimumLengthAndFlattestFitNearTheNonNegativeOptimum) {
+    const NoisyRecord records[] = {
+        {"50 samples to 500 ms", 50, 2.0, 500.0, 64, 10.0f, 5000.0f, {{5.0, 18.0}, {7.0, 240.0}}, 0.012, 4001u},
+        {"50 samples to 500 ms", 50, 2.0, 500.0, 64, 10.0f, 5000.0f, {{5.0, 18.0}, {7.0, 240.0}}, 0.012, 4002u},
+        {"50 samples to 500 ms", 50, 2.0, 500.0, 64, 10.0f, 5000.0f, {{5.0, 18.0}, {7.0, 240.0}}, 0.012, 4003u},
+        {"500 samples to 1000 ms", 500, 2.0, 1000.0, 64, 10.0f, 5000.0f, {{3.0, 30.0}, {10.0, 192.85}}, 0.065, 4004u},
+    };
+    for (const NoisyRecord& record : records) {
+        const RecordAndKernel r = Make(record);
+        const zelt_test::NonNegativeFit optimum = zelt_test::LawsonHanson(r.a, r.y);
+        ASSERT_TRUE(optimum.converged) << record.name;
+        for (std::int32_t method : {1, 2}) {
+            const std::string where = std::string(record.name) + ", seed " + std::to_string(record.seed) + ", method " +
+                                      std::to_string(method);
+            std::vector<float> xf(r.t2.size(), -5.0f);
+            const std::int32_t ndata = r.decay.Size(), nt2 = record.nt2;
+            const float gama = 1.0f;
+            std::int32_t status = -1;
+            T2_PROCESS_WITHOUTD(&ndata, r.decay.t.data(), r.decay.y.data(), &nt2, r.t2.data(), xf.data(), &gama,
+                                &method, &status);
+            ASSERT_EQ(status, 0) << where;
+            const std::vector<double> x(xf.begin(), xf.end());
+            EXPECT_LT(std::sqrt(zelt_test::SquaredMisfit(r.a, r.y, x)), 1.5 * std::sqrt(optimum.residual)) << where;
         }
     }
 }

@@ -119,9 +119,10 @@ TEST_F(TestRecordsTest, GetAyFromYsKeepsTheSelectedSignalColumn) {
     EXPECT_EQ(n, 0);
 }
 
-// The reader says why it stopped: the capacity, the end of the file (at a
-// record's start or inside one) or a field that is no number, named with its
-// line, in whichever of the seven values of a record it stands.
+// The reader says why it stopped: the capacity (and whether more than blanks
+// follows the records read), the end of the file (at a record's start or
+// inside one) or a field that is no number, named with its line, in whichever
+// of the seven values of a record it stands.
 TEST(ReadSignalColumn, SaysWhyTheReadingStopped) {
     using Kind = RecordReadEnd::Kind;
     struct Case {
@@ -132,22 +133,27 @@ TEST(ReadSignalColumn, SaysWhyTheReadingStopped) {
         std::int64_t line;  // BadValue only
         const char* field;  // BadValue only
         bool inside;        // EndOfFile only: inside a record
+        bool further;       // Capacity only: a further record follows
     };
     const Case cases[] = {
-        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 5, Kind::EndOfFile, 2, 0, "", false},
-        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 2, Kind::Capacity, 2, 0, "", false},
-        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 1, Kind::Capacity, 1, 0, "", false},
-        {"1 1 2 3 4 5 6\n2 1 2\n", 5, Kind::EndOfFile, 1, 0, "", true},
-        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n3 ,\n", 5, Kind::EndOfFile, 2, 0, "", true},
-        {"1 1 2 3 4 5 6\n2 1 /\n", 5, Kind::EndOfFile, 2, 0, "", false},  // the slash completes it
-        {"", 5, Kind::EndOfFile, 0, 0, "", false},
-        {"\n  \n", 5, Kind::EndOfFile, 0, 0, "", false},
-        {"nan 1 2 3 4 5 6\n", 5, Kind::BadValue, 0, 1, "nan", false},
-        {"1 1 2 3 4 5 6\n2 1 inf 3 4 5 6\n", 5, Kind::BadValue, 1, 2, "inf", false},
-        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 1e400\n", 5, Kind::BadValue, 1, 2, "1e400", false},
-        {"1 1 2 3 4 5 6\r\n2 1 2 3 4\r\n\r\n5 abc\r\n", 5, Kind::BadValue, 1, 4, "abc", false},
-        // a bad record beyond the capacity is never read
-        {"1 1 2 3 4 5 6\nabc\n", 1, Kind::Capacity, 1, 0, "", false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 5, Kind::EndOfFile, 2, 0, "", false, false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 2, Kind::Capacity, 2, 0, "", false, false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n", 1, Kind::Capacity, 1, 0, "", false, true},
+        // what stands on the last record's line beyond it, and blank records
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6 7 8\n\n \t\r\n\n", 2, Kind::Capacity, 2, 0, "", false, false},
+        {"1 1 2 3 4 5 6\n\n  3 1 2\n", 1, Kind::Capacity, 1, 0, "", false, true},  // a record cut short
+        {"1 1 2 3 4 5 6\n,\n", 1, Kind::Capacity, 1, 0, "", false, true},          // a null value
+        {"1 1 2 3 4 5 6\n2 1 2\n", 5, Kind::EndOfFile, 1, 0, "", true, false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n3 ,\n", 5, Kind::EndOfFile, 2, 0, "", true, false},
+        {"1 1 2 3 4 5 6\n2 1 /\n", 5, Kind::EndOfFile, 2, 0, "", false, false},  // the slash completes it
+        {"", 5, Kind::EndOfFile, 0, 0, "", false, false},
+        {"\n  \n", 5, Kind::EndOfFile, 0, 0, "", false, false},
+        {"nan 1 2 3 4 5 6\n", 5, Kind::BadValue, 0, 1, "nan", false, false},
+        {"1 1 2 3 4 5 6\n2 1 inf 3 4 5 6\n", 5, Kind::BadValue, 1, 2, "inf", false, false},
+        {"1 1 2 3 4 5 6\n2 1 2 3 4 5 1e400\n", 5, Kind::BadValue, 1, 2, "1e400", false, false},
+        {"1 1 2 3 4 5 6\r\n2 1 2 3 4\r\n\r\n5 abc\r\n", 5, Kind::BadValue, 1, 4, "abc", false, false},
+        // a bad record beyond the capacity is never read, only seen to be there
+        {"1 1 2 3 4 5 6\nabc\n", 1, Kind::Capacity, 1, 0, "", false, true},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
@@ -161,6 +167,7 @@ TEST(ReadSignalColumn, SaysWhyTheReadingStopped) {
             EXPECT_EQ(y[i], 2.0) << c.text;
         }
         EXPECT_EQ(end.insideRecord, c.inside) << c.text;
+        EXPECT_EQ(end.furtherRecord, c.further) << c.text;
         if (c.kind != Kind::BadValue) continue;
         EXPECT_EQ(end.line, c.line) << c.text;
         EXPECT_EQ(end.field, c.field) << c.text;

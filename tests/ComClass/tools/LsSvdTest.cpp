@@ -138,6 +138,33 @@ TEST_F(LsSvdTest, RunsTheChainAsAProgram) {
     EXPECT_FALSE(Exists("T2.DAT"));
 }
 
+// A file of exactly as many records as the driver holds (what
+// scripts/decay-record.sh writes) is read to its end: the console says that
+// records are left unread only when a further one is there.
+TEST_F(LsSvdTest, SaysRecordsAreLeftUnreadOnlyWhenThereAreAny) {
+    struct Case {
+        const char* after;  // what the file holds after its 500 records
+        bool unread;
+    };
+    const Case cases[] = {
+        {"", false}, {"\n \r\n\t\n", false}, {"1002 1 2 3 4 5 6\n", true}, {"1002 1 2\n", true}, {"abc\n", true},
+    };
+    LsSvdSettings settings;
+    settings.nt2 = 16;
+    for (const Case& c : cases) {
+        WriteTestRecord(500);
+        std::ofstream("diseal5b.DAT", std::ios::app) << c.after;
+        std::istringstream in("3\n");
+        std::ostringstream out, err;
+        ASSERT_EQ(RunLsSvd(in, out, err, settings), 0) << err.str();
+        const std::string read = "input iy\nRead 500 samples of diseal5b.DAT";
+        const std::string expected =
+            read + (c.unread ? ", the most the driver holds; any records after them are not read" : "") + ".\n";
+        EXPECT_EQ(out.str().substr(0, expected.size()), expected) << "after: \"" << c.after << "\"";
+        EXPECT_EQ(Records("FILTERFID.DAT").size(), 500u);
+    }
+}
+
 TEST_F(LsSvdTest, ABadSignalNumberEndsTheProgram) {
     WriteTestRecord(50);
     struct Case {
