@@ -750,7 +750,7 @@ void TMainForm::ResetZsection1Click() {
     std::array<double, zelt::kMaxDepthCells> dz{};
     for (int i = 0; i < Setup.ZCount; ++i) dz[i] = platform::TextToFloat(form->SG->Cell(1, i + 1));
     if (!model->SetCellThickness(Setup.ZCount, dz.data())) {
-        platform::ShowMessage("The depth cells must be 0 m thick or more!");
+        platform::ShowMessage(ToQString(model->ErrorText()));
         return;
     }
     Setup.DZ = dz;

@@ -102,7 +102,8 @@ public:
 
     // Replaces the depth cells (0 ≤ n ≤ 100, thicknesses finite and ≥ 0, the
     // depths they sum to within single precision, as the depth files write
-    // them); false and nothing changed otherwise. Leaves dirty alone.
+    // them); false, with ErrorText saying which, and nothing else changed
+    // otherwise. Leaves dirty alone.
     bool SetCellThickness(int n, const double* thick);
     void GetCellThickness(int& n, double* thick) const;
     // While dirty: every water layer becomes a gap cell (from the bottom of the

@@ -687,6 +687,52 @@ TEST_F(MainWindowTest, DepthCellsAreShownRoundedAndComputed) {
     EXPECT_EQ(s.ReE0, re);
 }
 
+// A depth cell is taken while the depths of the cells, summed from the
+// surface in single precision as the depth files sum them, stay finite. One
+// that makes them overflow is refused with that reason, a negative one as
+// negative, a text that is no number with the conversion error; a refusal
+// takes none of the cells and keeps E0.
+TEST_F(MainWindowTest, DepthCellsAreRefusedWithTheirReason) {
+    window->CalculateE0->trigger();
+    const QString tooDeep = "The depth cells reach deeper than single precision can hold.";
+    struct Case {
+        std::vector<std::pair<int, QString>> cells;  // row, text
+        QString refusal;                             // "" when taken
+        Kind kind;
+    };
+    const Case cases[] = {
+        {{{3, "3.4e38"}}, "", Kind::Message},
+        {{{3, "1e39"}}, tooDeep, Kind::Message},
+        {{{3, "3e38"}, {40, "3e38"}}, tooDeep, Kind::Message},
+        {{{3, "1.7e308"}}, tooDeep, Kind::Message},
+        {{{3, "-1"}}, "The depth cells must be 0 m thick or more!", Kind::Message},
+        {{{3, "1e400"}}, "'1e400' is not a valid floating point value.", Kind::Exception},
+        {{{3, "nan"}}, "'nan' is not a valid floating point value.", Kind::Exception},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells.front().second.toStdString() + " in " + std::to_string(c.cells.size()));
+        const zelt::SoundingSetup before = window->Setup;
+        dialogs.records.clear();
+        platform::ModalDriver driver;
+        driver.ThenAs<TSetZForm>([&](TSetZForm& f) {
+            for (const auto& [row, text] : c.cells) f.SG->SetCell(1, row, text);
+            platform::Press(f.BitBtn1);
+        });
+        window->ResetZsection1->trigger();
+        ASSERT_TRUE(driver.AllRun());
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join("|").toStdString();
+            EXPECT_EQ(window->Setup.DZ[c.cells.front().first - 1], c.cells.front().second.toDouble());
+            continue;
+        }
+        EXPECT_EQ(dialogs.Texts(c.kind), QStringList{c.refusal});
+        EXPECT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_NE(window->Setup.DZ[2], c.cells.front().second.toDouble());
+        EXPECT_EQ(window->Setup.ReE0, before.ReE0);
+        EXPECT_EQ(window->Setup.ImE0, before.ImE0);
+    }
+}
+
 TEST_F(MainWindowTest, ConstraintModeFollowsTheDialog) {
     platform::ModalDriver driver;
     driver.ThenAs<TOccamModelForm>([](TOccamModelForm& f) {
