@@ -70,6 +70,9 @@ inline constexpr ValueLimit kPulseMomentLimit{kSingleLimit, "A*ms"};
 inline constexpr ValueLimit kLayerValueLimit{kSingleLimit, ""};
 // |E0| in nV, as station files hold it.
 inline constexpr ValueLimit kAmplitudeLimit{kSingleLimit, "nV"};
+// The start (R, Z) of the line of the loop-field check, a length as every
+// length of the set-up.
+inline constexpr ValueLimit kLinePointLimit{kSingleLimit, "m"};
 // The regularisation factor of the free-space inversion and of its search:
 // the search tries a fifth of it, and a fifth of that, each held in single
 // precision and written to its table; the result file is named after it.

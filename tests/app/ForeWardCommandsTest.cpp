@@ -752,16 +752,38 @@ TEST_F(MainWindowTest, ConstraintModeFollowsTheDialog) {
     EXPECT_EQ(window->Setup.ConstrainMode, 2);
 }
 
-// Cancel does nothing; a pulse index outside the pulses is refused; an answer
-// that is no integer means pulse 10.
+// Cancel does nothing; a pulse index outside the pulses is refused, however
+// many digits it has (a long one quoted short); an answer that is no integer
+// means pulse 10.
 TEST_F(MainWindowTest, AccuracyCheckRefusesAPulseIndexOutsideThePulses) {
+    const auto noPulse = [](const QString& index) {
+        return QStringList{"There is no pulse with index " + index + ": the pulses are numbered 0 to 59."};
+    };
     struct Case {
         std::optional<QString> answer;
-        int messages;
+        QStringList messages;
+        bool checked;  // the check ran (its files are written)
     };
     const Case cases[] = {
-        {std::nullopt, 0}, {QString("60"), 1}, {QString("-1"), 1}, {QString("abc"), 0}, {QString("59"), 0}};
+        {std::nullopt, {}, false},
+        {QString("59"), {}, true},
+        {QString("0"), {}, true},
+        {QString("60"), noPulse("60"), false},
+        {QString("-1"), noPulse("-1"), false},
+        {QString("2147483647"), noPulse("2147483647"), false},
+        {QString("2147483648"), noPulse("2147483648"), false},
+        {QString("-2147483649"), noPulse("-2147483649"), false},
+        {QString("$100000000"), noPulse("$100000000"), false},
+        {QString(10000, '9'), noPulse(QString(40, '9') + "..."), false},
+        {QString("abc"), {}, true},
+        {QString("nan"), {}, true},
+        {QString("inf"), {}, true},
+        {QString(""), {}, true},
+        {QString("1e1"), {}, true},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("Cancel").left(20).toStdString());
+        std::filesystem::remove(Path("KernelA.txt"));
         dialogs.records.clear();
         dialogs.inputAnswers = {c.answer};
         window->CheckAitkenAccuracy1->trigger();
@@ -769,11 +791,8 @@ TEST_F(MainWindowTest, AccuracyCheckRefusesAPulseIndexOutsideThePulses) {
         EXPECT_EQ(dialogs.records[0].caption, "Tessaro Hint...");
         EXPECT_EQ(dialogs.records[0].text, QStringLiteral("检查脉冲强度脚标"));
         EXPECT_EQ(dialogs.records[0].value, "10");
-        EXPECT_EQ(dialogs.Texts(Kind::Message).size(), c.messages);
-        if (c.answer == QString("60")) {
-            EXPECT_EQ(dialogs.Texts(Kind::Message).value(0),
-                      "There is no pulse with index 60: the pulses are numbered 0 to 59.");
-        }
+        EXPECT_EQ(dialogs.Shown(), c.messages);
+        EXPECT_EQ(Exists("KernelA.txt"), c.checked);
     }
 }
 
