@@ -144,7 +144,7 @@ namespace {
 
 // A field value that the table can show and the Hr/Hz table can write: both
 // parts finite. Otherwise the point is named in a message.
-bool FieldFits(const std::complex<double>& v, const QString& where) {
+bool FiniteField(const std::complex<double>& v, const QString& where) {
     if (std::isfinite(v.real()) && std::isfinite(v.imag())) return true;
     platform::ShowMessage("The field is not a finite number " + where + ": the table stays as it was.");
     return false;
@@ -164,7 +164,7 @@ void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
     for (int i = 0; i < PointCount; ++i) {
         p[i] = position(i);
         const std::complex<double> v = field(p[i]);
-        if (!FieldFits(v, where(p[i]))) return;
+        if (!FiniteField(v, where(p[i]))) return;
         re[i] = v.real();
         im[i] = v.imag();
     }
@@ -214,7 +214,7 @@ void TCalculateHrHzForm::ShowModelExecute() {
     std::complex<double> v[3];
     for (int j = 0; j < 3; ++j) {
         v[j] = loop->CalcHzHalfSpace(kHalfSpaceTestFrequency, radii[j], depth);
-        if (!FieldFits(v[j], AtPoint(radii[j], depth) + " over the half-space")) return;
+        if (!FiniteField(v[j], AtPoint(radii[j], depth) + " over the half-space")) return;
     }
     for (int j = 0; j < 3 && j < PointCount; ++j) {
         PointPosition[j] = radii[j];
@@ -234,11 +234,11 @@ void TCalculateHrHzForm::BitBtn3Click() {
 }
 
 void TCalculateHrHzForm::SaveExecute() {
-    if (!SaveDialog1.Execute(this)) return;
     // The table's header gives the start of the line as typed: only a start
     // that a calculation takes is written.
     double r0 = 0.0, z0 = 0.0;
     if (!ReadLineStart(r0, z0)) return;
+    if (!SaveDialog1.Execute(this)) return;
     zelt::LoopFieldTable table;
     table.vertical = Type->ItemIndex() != 0;
     table.alongZ = Direction->ItemIndex() != 0;

@@ -316,6 +316,42 @@ TEST_F(MainWindowTest, EveryEntryTakesValuesUpToTheirLimitsAndRefusesTheRest) {
     }
 }
 
+// ---- Set-ups at the limits --------------------------------------------------------
+
+// Set-ups the program takes, each with one quantity at its limit (or, for the
+// loop and the resistivity, far below any the forward model computes).
+struct LimitSetup {
+    const char* what;
+    void (*set)(zelt::SoundingSetup&);
+};
+const LimitSetup kSetupsAtTheLimits[] = {
+    {"loop radius 3.4e38 m", [](zelt::SoundingSetup& s) { s.LoopRadius = 3.4e38; }},
+    {"loop radius 1e-300 m", [](zelt::SoundingSetup& s) { s.LoopRadius = 1e-300; }},
+    {"field 4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = 4.57e6; }},
+    {"field -4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = -4.57e6; }},
+    {"angle 5.72e307 degrees", [](zelt::SoundingSetup& s) { s.Inclination = zelt::FromDegrees(5.72e307); }},
+    {"moments 3.4e38 A·ms",
+     [](zelt::SoundingSetup& s) {
+         for (int i = 0; i < s.PulseCount; ++i) s.Current[i] = 8.5e36;
+     }},
+    {"currents 1e80 A of 3e-45 s",
+     [](zelt::SoundingSetup& s) {
+         for (int i = 0; i < s.PulseCount; ++i) {
+             s.Current[i] = 1e80;
+             s.PulseLength[i] = 3e-45;
+         }
+     }},
+    {"resistivity 3.4e38 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 3.4e38; }},
+    {"resistivity 1e-300 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 1e-300; }},
+    {"thickness 3.4e38 m",
+     [](zelt::SoundingSetup& s) {
+         s.Model.nRes = 2;
+         s.Model.h[0] = 3.4e38;
+         s.Model.rho[1] = 10;
+         s.Model.h[1] = 1;
+     }},
+};
+
 // ---- The loop-field dialog -------------------------------------------------------
 
 // A loop field of a known, finite form, so that what the dialog takes does
@@ -418,32 +454,7 @@ TEST_F(LoopFieldDialogTest, LineStartTakesLengthsUpToTheLimitAndRefusesTheRest) 
 // button either fills the table with numbers or says where the field is not a
 // number and leaves the table; the saved table holds numbers only.
 TEST_F(LoopFieldDialogTest, SetupsAtTheLimitsShowAndSaveNumbersOnly) {
-    struct Case {
-        const char* what;
-        std::function<void(zelt::SoundingSetup&)> set;
-    };
-    const Case cases[] = {
-        {"loop radius 3.4e38 m", [](zelt::SoundingSetup& s) { s.LoopRadius = 3.4e38; }},
-        {"loop radius 1e-300 m", [](zelt::SoundingSetup& s) { s.LoopRadius = 1e-300; }},
-        {"field 4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = 4.57e6; }},
-        {"field -4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = -4.57e6; }},
-        {"current 8.5e36 A", [](zelt::SoundingSetup& s) { s.Current[0] = 8.5e36; }},
-        {"current 1e80 A",
-         [](zelt::SoundingSetup& s) {
-             s.Current[0] = 1e80;
-             s.PulseLength[0] = 3e-45;
-         }},
-        {"resistivity 3.4e38 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 3.4e38; }},
-        {"resistivity 1e-300 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 1e-300; }},
-        {"thickness 3.4e38 m",
-         [](zelt::SoundingSetup& s) {
-             s.Model.nRes = 2;
-             s.Model.h[0] = 3.4e38;
-             s.Model.rho[1] = 10;
-             s.Model.h[1] = 1;
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const LimitSetup& c : kSetupsAtTheLimits) {
         SCOPED_TRACE(c.what);
         window->Setup = zelt::SoundingSetup();
         c.set(window->Setup);
@@ -487,29 +498,7 @@ TEST_F(LoopFieldDialogTest, SetupsAtTheLimitsShowAndSaveNumbersOnly) {
 // files and draws its test model, all numbers, or says why not and changes
 // nothing; no file it leaves holds a value that is not a number.
 TEST_F(MainWindowTest, AccuracyCheckOfSetupsAtTheLimitsWritesNumbersOnly) {
-    struct Case {
-        const char* what;
-        std::function<void(zelt::SoundingSetup&)> set;
-    };
-    const Case cases[] = {
-        {"loop radius 3.4e38 m", [](zelt::SoundingSetup& s) { s.LoopRadius = 3.4e38; }},
-        {"field 4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = 4.57e6; }},
-        {"field -4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = -4.57e6; }},
-        {"angle 5.72e307 degrees", [](zelt::SoundingSetup& s) { s.Inclination = zelt::FromDegrees(5.72e307); }},
-        {"moments 3.4e38 A·ms",
-         [](zelt::SoundingSetup& s) {
-             for (int i = 0; i < s.PulseCount; ++i) s.Current[i] = 8.5e36;
-         }},
-        {"resistivity 3.4e38 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 3.4e38; }},
-        {"thickness 3.4e38 m",
-         [](zelt::SoundingSetup& s) {
-             s.Model.nRes = 2;
-             s.Model.h[0] = 3.4e38;
-             s.Model.rho[1] = 10;
-             s.Model.h[1] = 1;
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const LimitSetup& c : kSetupsAtTheLimits) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry.path());
         window->Setup = zelt::SoundingSetup();
