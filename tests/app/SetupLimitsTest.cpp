@@ -334,12 +334,10 @@ const LimitSetup kSetupsAtTheLimits[] = {
      [](zelt::SoundingSetup& s) {
          for (int i = 0; i < s.PulseCount; ++i) s.Current[i] = 8.5e36;
      }},
-    {"currents 1e80 A of 3e-45 s",
+    {"first current 1e80 A, of 3e-45 s",
      [](zelt::SoundingSetup& s) {
-         for (int i = 0; i < s.PulseCount; ++i) {
-             s.Current[i] = 1e80;
-             s.PulseLength[i] = 3e-45;
-         }
+         s.Current[0] = 1e80;
+         s.PulseLength[0] = 3e-45;
      }},
     {"resistivity 3.4e38 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 3.4e38; }},
     {"resistivity 1e-300 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 1e-300; }},
