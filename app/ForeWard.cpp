@@ -10,7 +10,9 @@
 #include "app/hrhz.h"
 #include "app/inputrange.h"
 #include "app/newmodel.h"
+#include "base/TextExcerpt.h"
 #include "engine/Constants.h"
+#include "platform/core/Conversions.h"
 #include "shell/ModelFiles.h"
 #include "shell/ResultFiles.h"
 #include "shell/ShellTexts.h"
@@ -22,6 +24,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 
@@ -744,7 +747,7 @@ void TMainForm::ResetZsection1Click() {
     std::array<double, zelt::kMaxDepthCells> dz{};
     for (int i = 0; i < Setup.ZCount; ++i) dz[i] = platform::TextToFloat(form->SG->Cell(1, i + 1));
     if (!model->SetCellThickness(Setup.ZCount, dz.data())) {
-        platform::ShowMessage("The depth cells must be 0 m thick or more!");
+        platform::ShowMessage(ToQString(model->ErrorText()));
         return;
     }
     Setup.DZ = dz;
@@ -812,12 +815,23 @@ void TMainForm::AddGaussianNoise1Click() {
 
 namespace {
 
+void RefusePulseIndex(const QString& index, int pulseCount) {
+    platform::ShowMessage(
+        QString("There is no pulse with index %1: the pulses are numbered 0 to %2.").arg(index).arg(pulseCount - 1));
+}
+
 // A pulse index outside the pulses is refused with a message.
 bool PulseIndexFits(int index, int pulseCount) {
     if (index >= 0 && index < pulseCount) return true;
-    platform::ShowMessage(
-        QString("There is no pulse with index %1: the pulses are numbered 0 to %2.").arg(index).arg(pulseCount - 1));
+    RefusePulseIndex(QString::number(index), pulseCount);
     return false;
+}
+
+// An integer as the platform writes one, decimal or hexadecimal, of any
+// number of digits.
+bool IsIntegerText(const QString& text) {
+    static const QRegularExpression integer("^[ \\t]*[+-]?(\\$[0-9A-Fa-f]+|0[xX][0-9A-Fa-f]+|[0-9]+)$");
+    return integer.match(text).hasMatch();
 }
 
 }  // namespace
@@ -825,7 +839,18 @@ bool PulseIndexFits(int index, int pulseCount) {
 void TMainForm::CheckAitkenAccuracy1Click() {
     QString answer = "10";
     if (!platform::InputQuery("Tessaro Hint...", QStringLiteral("检查脉冲强度脚标"), answer)) return;
-    const int pulse = platform::TextToIntDef(answer, 10);
+    // An answer that is no integer means pulse 10; an integer too large for
+    // any index is refused like every index beyond the pulses.
+    int pulse = 10;
+    try {
+        pulse = platform::TextToInt(answer);
+    } catch (const platform::EConvertError&) {
+        if (IsIntegerText(answer)) {
+            RefusePulseIndex(QString::fromStdString(zelt_base::Excerpt(answer.trimmed().toStdString())),
+                             Setup.PulseCount);
+            return;
+        }
+    }
     if (!PulseIndexFits(pulse, Setup.PulseCount)) return;
     std::unique_ptr<zelt::TZELT> model = NewForwardModel();
     if (!RunAccuracyCheck(*model, pulse)) return;

@@ -6,7 +6,8 @@
 // deletes it before it returns. A run that the engine refuses shows the
 // engine's reason; a run whose library could not be bound (the binding has
 // shown its message) and a refusal leave the set-up and the charts as they
-// were and write no result. Diagnostic files may have been written by then:
+// were and write no result. A free-space run whose result files could not be
+// written draws its fit all the same and names the files. Diagnostic files may have been written by then:
 // the free-space inversion and the search write the matrix they hand to the
 // library ("A.TXT", "AT.TXT") before they bind it, the forward model writes
 // "Re[A].TXT" whenever it computes E0, and "EoFromC.txt" when it is deleted.
@@ -19,6 +20,7 @@
 #include "engine/TZELTOccam.h"
 #include "shell/InversionFiles.h"
 #include "shell/LineSplitter.h"
+#include "shell/SoundingLimits.h"
 
 #include <QCoreApplication>
 
@@ -44,10 +46,7 @@ constexpr float kOwnOccamTargetMisfit = 0.01f;
 // The engine's search tries 50 factors.
 constexpr int kSearchTrials = 50;
 
-// Methods 4 and 5 of the free-space inversion are the library's L-curve
-// scans: they tabulate misfit against roughness over a falling series of
-// factors and hand back no model.
-bool IsParameterScan(int method) { return method == 4 || method == 5; }
+// The table of each of the library's L-curve scans (methods 4 and 5).
 const char* ScanTable(int method) { return method == 4 ? "L2SMOOTH.txt" : "L2SIMPLE.txt"; }
 
 // Every inversion needs at least one pulse, and the engine's tables hold 100.
@@ -78,7 +77,8 @@ struct InversionChoice {
 
 // A new inversion dialog, kept by the window until it goes (the one of the run
 // before goes now). The boxes are read only on OK, all of them before anything
-// is used; a box that holds no number raises the conversion error.
+// is used; a box that holds no number raises the conversion error, a factor
+// beyond its limits is refused with its message.
 std::optional<InversionChoice> AskInversion(QWidget* window, bool readNoise) {
     delete InverseParam;
     auto* form = new TInverseParam(window);
@@ -89,6 +89,11 @@ std::optional<InversionChoice> AskInversion(QWidget* window, bool readNoise) {
     if (form->ShowModal() != platform::mrOk) return std::nullopt;
     InversionChoice choice{form->INVMethod->ItemIndex(), platform::TextToFloat(form->Gama->text()), std::nullopt};
     if (readNoise && form->AddNoise->isChecked()) choice.snr = platform::TextToFloat(form->SNR->text());
+    const platform::Utf8Text refusal = zelt::RegularizationFactorError(choice.alpha);
+    if (!refusal.empty()) {
+        platform::ShowMessage(ToQString(refusal));
+        return std::nullopt;
+    }
     return choice;
 }
 
@@ -141,15 +146,19 @@ void TMainForm::InverseFreeSpaceClick() {
     const LibraryCalls calls;
     model->InverseFreeSpace(choice->method, choice->alpha, amplitude.data(), Setup.NoiseLevel);
     const platform::Utf8Text error = model->ErrorText();
-    const bool solved = calls.Ran() && error.empty();
+    // Result files that could not be written leave the fit in place: it is
+    // drawn, and the files are named afterwards.
+    const bool solved = calls.Ran() && (error.empty() || model->ResultsInPlace());
     // The E0 of the model whose amplitudes were inverted.
     if (solved) model->GetE0(Setup.ReE0.data(), Setup.ImE0.data());
     model.reset();
     progress.reset();
-    if (!error.empty()) platform::ShowMessage(ToQString(error));
-    if (!solved) return;
+    if (!solved) {
+        if (!error.empty()) platform::ShowMessage(ToQString(error));
+        return;
+    }
 
-    if (IsParameterScan(choice->method)) {
+    if (zelt::IsParameterScan(choice->method)) {
         // No model, so no fitted amplitudes to draw.
         Series3->clear();
         Series3->hide();
@@ -158,7 +167,8 @@ void TMainForm::InverseFreeSpaceClick() {
     }
     E0Chart->Refresh();
     RefreshCharts();
-    if (IsParameterScan(choice->method)) {
+    if (!error.empty()) platform::ShowMessage(ToQString(error));
+    if (zelt::IsParameterScan(choice->method)) {
         platform::ShowMessage(
             QString("The L-curve scan gives no model: its table is in \"%1\".").arg(ScanTable(choice->method)));
     }

@@ -2,10 +2,15 @@
 
 #include "shell/LoopField.h"
 #include "shell/ResultFiles.h"
+#include "shell/SoundingLimits.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// The half-space test's field: at 2110 Hz, 5 m deep.
+constexpr double kHalfSpaceTestFrequency = 2110.0;
 
 QAction* NewAction(QWidget* parent, const char* name, const QString& caption, std::function<void()> handler) {
     auto* action = new QAction(caption, parent);
@@ -135,13 +140,31 @@ std::unique_ptr<LoopFieldSource> TCalculateHrHzForm::MakeLoop() const {
     return nullptr;
 }
 
+namespace {
+
+// A field value that the table can show and the Hr/Hz table can write: both
+// parts finite. Otherwise the point is named in a message.
+bool FiniteField(const std::complex<double>& v, const QString& where) {
+    if (std::isfinite(v.real()) && std::isfinite(v.imag())) return true;
+    platform::ShowMessage("The field is not a finite number " + where + ": the table stays as it was.");
+    return false;
+}
+
+QString AtPoint(double r, double z) {
+    return "at r = " + platform::FloatToText(r) + " m, z = " + platform::FloatToText(z) + " m";
+}
+
+}  // namespace
+
 void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
-                                    const std::function<std::complex<double>(double)>& field) {
+                                    const std::function<std::complex<double>(double)>& field,
+                                    const std::function<QString(double)>& where) {
     // All points first, then the arrays: a failure leaves the table as it was.
     std::vector<double> p(PointCount), re(PointCount), im(PointCount);
     for (int i = 0; i < PointCount; ++i) {
         p[i] = position(i);
         const std::complex<double> v = field(p[i]);
+        if (!FiniteField(v, where(p[i]))) return;
         re[i] = v.real();
         im[i] = v.imag();
     }
@@ -151,10 +174,23 @@ void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
     ShowResults();
 }
 
+bool TCalculateHrHzForm::ReadLineStart(double& r0, double& z0) const {
+    const double r = platform::TextToFloat(EditR->text());
+    const double z = platform::TextToFloat(EditZ->text());
+    for (const auto& [value, name] : {std::pair{r, "R"}, std::pair{z, "Z"}}) {
+        if (zelt::Fits(value, zelt::kLinePointLimit)) continue;
+        platform::ShowMessage(platform::ToQString(zelt::LimitText(name, zelt::kLinePointLimit)));
+        return false;
+    }
+    r0 = r;
+    z0 = z;
+    return true;
+}
+
 void TCalculateHrHzForm::CaculatehrhzExecute() {
     if (!HasArrays()) return;
-    const double r0 = platform::TextToFloat(EditR->text());
-    const double z0 = platform::TextToFloat(EditZ->text());
+    double r0 = 0.0, z0 = 0.0;
+    if (!ReadLineStart(r0, z0)) return;
     const bool alongR = Direction->ItemIndex() == 0;
     const bool radial = Type->ItemIndex() == 0;
     std::unique_ptr<LoopFieldSource> loop = MakeLoop();
@@ -165,7 +201,8 @@ void TCalculateHrHzForm::CaculatehrhzExecute() {
                    const double r = alongR ? s : r0;
                    const double z = alongR ? z0 : s;
                    return radial ? loop->CalcHr(Frequency, r, z) : loop->CalcHz(Frequency, r, z);
-               });
+               },
+               [&](double s) { return alongR ? AtPoint(s, z0) : AtPoint(r0, s); });
 }
 
 void TCalculateHrHzForm::ShowModelExecute() {
@@ -173,8 +210,12 @@ void TCalculateHrHzForm::ShowModelExecute() {
     std::unique_ptr<LoopFieldSource> loop = MakeLoop();
     if (!loop) return;
     const double radii[3] = {0.05, 2.0, 100.0};
+    const double depth = 5.0;  // m
     std::complex<double> v[3];
-    for (int j = 0; j < 3; ++j) v[j] = loop->CalcHzHalfSpace(2110.0, radii[j], 5.0);
+    for (int j = 0; j < 3; ++j) {
+        v[j] = loop->CalcHzHalfSpace(kHalfSpaceTestFrequency, radii[j], depth);
+        if (!FiniteField(v[j], AtPoint(radii[j], depth) + " over the half-space")) return;
+    }
     for (int j = 0; j < 3 && j < PointCount; ++j) {
         PointPosition[j] = radii[j];
         ReValue[j] = v[j].real();
@@ -188,10 +229,15 @@ void TCalculateHrHzForm::BitBtn3Click() {
     std::unique_ptr<LoopFieldSource> loop = MakeLoop();
     if (!loop) return;
     // Frequencies 10, 110, ... 9910 Hz in the position column.
-    FillPoints([](int i) { return i * 100 + 10.0; }, [&](double f) { return loop->CalcHzCentreHalfSpace(f); });
+    FillPoints([](int i) { return i * 100 + 10.0; }, [&](double f) { return loop->CalcHzCentreHalfSpace(f); },
+               [](double f) { return "at the loop's centre at " + platform::FloatToText(f) + " Hz"; });
 }
 
 void TCalculateHrHzForm::SaveExecute() {
+    // The table's header gives the start of the line as typed: only a start
+    // that a calculation takes is written.
+    double r0 = 0.0, z0 = 0.0;
+    if (!ReadLineStart(r0, z0)) return;
     if (!SaveDialog1.Execute(this)) return;
     zelt::LoopFieldTable table;
     table.vertical = Type->ItemIndex() != 0;

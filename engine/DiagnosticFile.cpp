@@ -1,7 +1,9 @@
 #include "engine/DiagnosticFile.h"
 
 #include <locale.h>
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 
 namespace zelt {
 namespace {
@@ -14,10 +16,22 @@ locale_t CLocale() {
 
 }  // namespace
 
-DiagnosticFile::DiagnosticFile(const std::string& name, const char* mode) : file_(std::fopen(name.c_str(), mode)) {}
+DiagnosticFile::DiagnosticFile(const std::string& name, const char* mode) : file_(std::fopen(name.c_str(), mode)) {
+    if (!file_) failure_ = errno != 0 ? errno : EIO;
+}
 
 DiagnosticFile::~DiagnosticFile() {
     if (file_) std::fclose(file_);
+}
+
+std::string DiagnosticFile::Close() {
+    if (file_) {
+        errno = 0;
+        // A write that failed while its text was buffered fails the close.
+        if (std::fclose(file_) != 0 && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+        file_ = nullptr;
+    }
+    return failure_ == 0 ? std::string() : std::strerror(failure_);
 }
 
 void DiagnosticFile::Printf(const char* format, ...) {
@@ -26,7 +40,8 @@ void DiagnosticFile::Printf(const char* format, ...) {
     const locale_t previous = uselocale(CLocale());
     va_list args;
     va_start(args, format);
-    std::vfprintf(file_, format, args);
+    errno = 0;
+    if (std::vfprintf(file_, format, args) < 0 && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
     va_end(args);
     uselocale(previous);
 }

@@ -19,9 +19,13 @@ public:
 
     bool IsOpen() const { return file_ != nullptr; }
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Closes the file. Empty when it was opened and all of its text written,
+    // else the system's reason ("Is a directory", "No space left on device").
+    std::string Close();
 
 private:
     std::FILE* file_;
+    int failure_ = 0;  // errno of the first failure to open or write, 0 while there is none
 };
 
 // The depths of the boundaries of the first nZ cells of thickness dz, as the

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace zelt {
@@ -19,7 +18,8 @@ namespace {
 
 constexpr double kFreeSpaceResistivity = 1e8;  // ohm·m: no induction at the Larmor frequency
 constexpr int kSearchTrials = 50;
-constexpr std::size_t kMaxFileName = 255;
+constexpr char kFreeSpaceWaterFile[] = "WC_Free.txt";
+constexpr char kSearchTableFile[] = "Gama.TXT";
 
 // Writes a matrix of nQ rows and nZ columns, stored row by row, one row a line.
 template <class T>
@@ -29,12 +29,16 @@ void WriteMatrix(const char* name, const std::vector<T>& rows, int nQ, int nZ) {
 }
 
 // The result file is named after the returned parameter × 1e10, rounded to a
-// whole number; empty when that is no usable file name.
+// whole number; empty when that is no number.
 std::string ResultFileName(double gama) {
     const double value = gama * 1e10;
     if (!std::isfinite(value)) return {};
-    const std::string name = platform::FormatFloat("0", value) + ".txt";
-    return name.size() <= kMaxFileName ? name : std::string();
+    return platform::FormatFloat("0", value) + ".txt";
+}
+
+// The refusal of a file that could not be created or written.
+std::string CannotWrite(const std::string& name, const std::string& reason) {
+    return "\"" + name + "\" cannot be written: " + reason + ".";
 }
 
 // The free-space system of one solve: A column-major for the library, F its
@@ -70,14 +74,20 @@ void FillFreeSpaceSystem(const TZELT& model, int count, FreeSpaceSystem& system)
 
 // The result file named after the returned parameter (the data given, the
 // fit, the model's water in each cell) and "WC_Free.txt" (the water against
-// depth); false when one of them cannot be written.
-bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem& system, const double* fitted,
-                           double gama) {
+// depth). Empty when both were written, else which could not be and why, one
+// line each; a file that fails does not keep the other from being written.
+platform::Utf8Text WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem& system,
+                                         const double* fitted, double gama) {
     const int nZ = model.nZ;
+    std::string failures;
+    const auto report = [&failures](const std::string& failure) {
+        failures += (failures.empty() ? "" : "\n") + failure;
+    };
     const std::string name = ResultFileName(gama);
-    if (!name.empty()) {
+    if (name.empty()) {
+        report("The returned regularization parameter " + platform::FloatToStr(gama) + " names no result file.");
+    } else {
         DiagnosticFile result(name, "w+");
-        if (!result.IsOpen()) return false;
         result.Printf("     iQ          OBS        y-from-X\n");
         for (int q = 0; q < count; ++q) result.Printf("%d   %15.8e    %15.8e\n", q, system.Y[q], fitted[q]);
         result.Printf("      FROM       TO       WATER\n");
@@ -86,12 +96,22 @@ bool WriteFreeSpaceResults(const TZELT& model, int count, const FreeSpaceSystem&
             result.Printf("%9.1f  %9.1f  %9.3f\n", static_cast<double>(depth[z]), static_cast<double>(depth[z + 1]),
                           model.water[z]);
         }
+        const std::string reason = result.Close();
+        if (!reason.empty()) report(CannotWrite(name, reason));
     }
-    DiagnosticFile profile("WC_Free.txt", "w+");
-    if (!profile.IsOpen()) return false;
+    DiagnosticFile profile(kFreeSpaceWaterFile, "w+");
     profile.Printf("     depth        water\n");
     WriteDepthStaircase(profile, model.dz, nZ, model.water);
-    return true;
+    const std::string reason = profile.Close();
+    if (!reason.empty()) report(CannotWrite(kFreeSpaceWaterFile, reason));
+    return platform::Utf8Text(failures);
+}
+
+// The search's account of a trial that ended it: its number (from 1) and its
+// parameter as "Gama.TXT" writes it.
+std::string StoppedAt(int trial, float alpha) {
+    return "The search stopped at trial " + std::to_string(trial + 1) + " (factor " + platform::StreamNumber(alpha) +
+           ").";
 }
 
 }  // namespace
@@ -131,6 +151,7 @@ bool TZELT::UseFreeSpaceKernel() {
 }
 
 TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method, double alpha) {
+    resultsInPlace_ = false;
     errorText = FreeSpaceInputError(count, data);
     if (!errorText.empty()) return LibraryOutcome::Refused;
     if (!UseFreeSpaceKernel()) return LibraryOutcome::Refused;
@@ -152,15 +173,26 @@ TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method,
     }
 
     // The fitted amplitudes from the single-precision matrix; the water of each
-    // cell in true units.
+    // cell in true units. Both are put in place only when every one is a
+    // number the result files can write.
+    std::vector<double> fits(count), cellWater(nZ);
     for (int q = 0; q < count; ++q) {
         double fit = 0.0;
         for (int z = 0; z < nZ; ++z) fit += system.F[static_cast<std::size_t>(q) * nZ + z] * system.X[z];
-        data[q] = fit;
+        fits[q] = fit;
     }
-    for (int z = 0; z < nZ; ++z) water[z] = system.X[z] * kWaterPerFreeSpaceSolution;
-    return WriteFreeSpaceResults(*this, count, system, data, gama) ? LibraryOutcome::Solved
-                                                                   : LibraryOutcome::FileFailed;
+    for (int z = 0; z < nZ; ++z) cellWater[z] = system.X[z] * kWaterPerFreeSpaceSolution;
+    const auto finite = [](double v) { return std::isfinite(v); };
+    if (!std::all_of(fits.begin(), fits.end(), finite) || !std::all_of(cellWater.begin(), cellWater.end(), finite)) {
+        errorText = platform::Utf8Text("The library's solution gives amplitudes or water contents beyond double "
+                                       "precision.");
+        return LibraryOutcome::SolveFailed;
+    }
+    std::copy(fits.begin(), fits.end(), data);
+    std::copy(cellWater.begin(), cellWater.end(), water);
+    resultsInPlace_ = true;
+    errorText = WriteFreeSpaceResults(*this, count, system, data, gama);
+    return errorText.empty() ? LibraryOutcome::Solved : LibraryOutcome::FileFailed;
 }
 
 bool TZELT::EnsureE0ForInversion() {
@@ -180,6 +212,19 @@ int TZELT::InverseFreeSpace(int method, double alpha, double* data, double snr) 
 }
 
 int TZELT::InverseOptimalAlfa(int method, double alpha, float* err, float* alphas, float* best) {
+    // Every trial is judged by the misfit of the model it gives.
+    if (IsParameterScan(method)) {
+        errorText = platform::Utf8Text(
+            "The search compares the misfits of the models its trials give, but an L-curve scan gives no model: "
+            "choose one of the four solvers.");
+        return 0;
+    }
+    if (!(alpha >= 0.0) || !std::isfinite(static_cast<float>(0.2 * alpha))) {
+        errorText =
+            platform::Utf8Text("The search's factors must be 0 or more and within single precision (it was given " +
+                               platform::FloatToStr(alpha) + ").");
+        return 0;
+    }
     if (!EnsureE0ForInversion()) return 0;
     std::vector<double> data(nQ);
     const auto realE0 = [&] {
@@ -191,18 +236,28 @@ int TZELT::InverseOptimalAlfa(int method, double alpha, float* err, float* alpha
         a = static_cast<float>(0.2 * a);
         realE0();
         const LibraryOutcome outcome = SolveFreeSpace(nQ, data.data(), method, a);
+        // A missing library or routine has shown its message; a refused model
+        // has its reason.
         if (outcome == LibraryOutcome::BindingFailed || outcome == LibraryOutcome::Refused) return 0;
-        float e = std::numeric_limits<float>::quiet_NaN();
-        if (outcome != LibraryOutcome::SolveFailed) {
-            e = 0.0f;
-            for (int q = 0; q < nQ; ++q) {
-                const double miss = std::abs(data[q] - E0[q].real());
-                // Relative to the size of the fitted value; a fitted 0 beside
-                // a datum that is not 0 is infinitely wrong.
-                const double relative = miss == 0.0 ? 0.0 : miss / std::abs(data[q]);
-                e = static_cast<float>(e + relative);
-            }
-            e = e / static_cast<float>(nQ);
+        if (outcome != LibraryOutcome::Solved) {
+            errorText = platform::Utf8Text(StoppedAt(k, static_cast<float>(a)) + " " + errorText.Bytes());
+            return 0;
+        }
+        float e = 0.0f;
+        for (int q = 0; q < nQ; ++q) {
+            const double miss = std::abs(data[q] - E0[q].real());
+            const double relative = miss == 0.0 ? 0.0 : miss / std::abs(data[q]);
+            e = static_cast<float>(e + relative);
+        }
+        e = e / static_cast<float>(nQ);
+        // Relative to the size of the fitted value: a fit of 0, or so near 0
+        // that the sum leaves single precision, beside data that are not 0
+        // has no misfit to compare.
+        if (!std::isfinite(e)) {
+            errorText = platform::Utf8Text(StoppedAt(k, static_cast<float>(a)) +
+                                           " Its fit is 0 or nearly 0 where the data are not: its misfit is beyond "
+                                           "single precision.");
+            return 0;
         }
         trialError[k] = e;
         trialAlpha[k] = static_cast<float>(a);
@@ -214,11 +269,17 @@ int TZELT::InverseOptimalAlfa(int method, double alpha, float* err, float* alpha
 
     realE0();
     const LibraryOutcome last = SolveFreeSpace(nQ, data.data(), method, *best);
+    std::string failures;
+    if (last != LibraryOutcome::Solved && !errorText.empty())
+        failures = "The search's final run (factor " + platform::StreamNumber(*best) + ") failed. " + errorText.Bytes();
 
-    DiagnosticFile table("Gama.TXT");
+    DiagnosticFile table(kSearchTableFile);
     for (int k = 0; k < kSearchTrials; ++k)
         table.Printf("%g %g\n", static_cast<double>(trialError[k]), static_cast<double>(trialAlpha[k]));
-    return last == LibraryOutcome::Solved ? 1 : 0;
+    const std::string reason = table.Close();
+    if (!reason.empty()) failures += (failures.empty() ? "" : "\n") + CannotWrite(kSearchTableFile, reason);
+    errorText = platform::Utf8Text(failures);
+    return last == LibraryOutcome::Solved && failures.empty() ? 1 : 0;
 }
 
 }  // namespace zelt

@@ -26,6 +26,11 @@ const char* FreeSpaceRoutine(int method) {
     return method >= 0 && static_cast<std::size_t>(method) < std::size(table) ? table[method] : kNnls;
 }
 
+bool IsParameterScan(int method) {
+    const char* routine = FreeSpaceRoutine(method);
+    return routine == kScanSecondDifference || routine == kScanFirstDifference;
+}
+
 const char* OccamRoutine(int method) {
     static const char* const table[] = {
         kNnls, kMinimumLength, kFirstDifference, kSecondDifference, kScanSecondDifference, kScanFirstDifference};

@@ -29,6 +29,9 @@ inline const platform::Utf8Text kRoutineMissingError{"Can not find process:\n\tF
 // 4 and 5 the scans of the parameter with the second- and first-difference
 // solver; any other number NNLS.
 const char* FreeSpaceRoutine(int method);
+// Whether that routine is one of the two scans, which tabulate misfit against
+// roughness over a falling series of parameters and hand back no model.
+bool IsParameterScan(int method);
 // The same for the library-driven Occam loop, whose table has 1 and 2 swapped:
 // 1 minimum-length, 2 first-difference. The method is read as an unsigned
 // number, so a negative one binds NNLS.

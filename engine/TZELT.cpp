@@ -23,6 +23,11 @@ bool DepthsWritable(const std::vector<double>& cells) {
     return std::isfinite(CellBoundaries(cells, static_cast<int>(cells.size())).back());
 }
 
+// The refusal of cells (or the layers they come from) whose depths overflow.
+platform::Utf8Text TooDeep(const std::string& what) {
+    return platform::Utf8Text(what + " reach deeper than single precision can hold.");
+}
+
 }  // namespace
 
 void CellMidPoints(const double* widths, int n, double* mid) {
@@ -253,17 +258,29 @@ void TZELT::InitAzimuthCells() {
 }
 
 bool TZELT::SetCellThickness(int n, const double* thick_) {
-    if (n < 0 || n > kMaxCells) return false;
+    if (n < 0 || n > kMaxCells) {
+        errorText = platform::Utf8Text("The forward model takes 0 to " + std::to_string(kMaxCells) +
+                                       " depth cells (it was given " + std::to_string(n) + ").");
+        return false;
+    }
     for (int i = 0; i < n; ++i) {
-        if (!(thick_[i] >= 0.0) || !std::isfinite(thick_[i])) return false;
+        if (!(thick_[i] >= 0.0) || !std::isfinite(thick_[i])) {
+            errorText = platform::Utf8Text("The depth cells must be 0 m thick or more!");
+            return false;
+        }
     }
     try {
         std::vector<double> cells(thick_, thick_ + n);
-        if (!DepthsWritable(cells)) return false;
+        if (!DepthsWritable(cells)) {
+            errorText = TooDeep("The depth cells");
+            return false;
+        }
         dz.swap(cells);
     } catch (const std::bad_alloc&) {
+        errorText = platform::Utf8Text("The depth cells could not be stored.");
         return false;
     }
+    errorText.clear();
     nZ = n;
     return true;
 }
@@ -316,7 +333,7 @@ bool TZELT::WaterLayersToCells() {
     const int last = cellCount - 1;
     cells[last] = last < static_cast<int>(dz.size()) ? dz[last] : 0.0;
     if (!DepthsWritable(cells)) {
-        errorText = platform::Utf8Text("The water layers reach deeper than single precision can hold.");
+        errorText = TooDeep("The water layers");
         return false;
     }
     std::copy(contents.begin(), contents.end(), water);

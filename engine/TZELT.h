@@ -102,7 +102,8 @@ public:
 
     // Replaces the depth cells (0 ≤ n ≤ 100, thicknesses finite and ≥ 0, the
     // depths they sum to within single precision, as the depth files write
-    // them); false and nothing changed otherwise. Leaves dirty alone.
+    // them); false, with ErrorText saying which, and nothing else changed
+    // otherwise. Leaves dirty alone.
     bool SetCellThickness(int n, const double* thick);
     void GetCellThickness(int& n, double* thick) const;
     // While dirty: every water layer becomes a gap cell (from the bottom of the
@@ -168,15 +169,19 @@ public:
     // water contents (the library's solution × kWaterPerFreeSpaceSolution) in
     // water; writes "A.TXT" and "AT.TXT" (the matrix handed to the library),
     // then, after the solve, "<parameter>.txt" (named after the returned
-    // parameter × 1e10; skipped when that is not a usable name) and
-    // "WC_Free.txt", both with the water contents. 0 on failure with data
-    // unchanged: a missing library or routine (its message shown; "A.TXT" and
-    // "AT.TXT" are written already), a routine reporting failure, or a refusal
-    // before anything is written (ErrorText: more pulses than the object
-    // holds, data that are not finite, a model whose kernel cannot be
-    // computed); 0 also when a result file cannot be written (the results are
-    // in place). currents is not used.
+    // parameter × 1e10) and "WC_Free.txt", both with the water contents. 0 on
+    // failure with data unchanged: a missing library or routine (its message
+    // shown; "A.TXT" and "AT.TXT" are written already), a routine reporting
+    // failure (ErrorText), or a refusal before anything is written
+    // (ErrorText: more pulses than the object holds, data that are not
+    // finite, a model whose kernel cannot be computed). 0 also when a result
+    // file cannot be created or written, with the results in place: ErrorText
+    // names each such file and the system's reason (ResultsInPlace).
+    // currents is not used.
     int InvertByLibrary(int nQ, const double* currents, double* data, int method, double alpha);
+    // Whether the last free-space solve put its fitted amplitudes and water
+    // contents in place, also when its result files could not be written.
+    bool ResultsInPlace() const { return resultsInPlace_; }
     // Synthetic data: |E0| of the model (computed first when E0 looks empty),
     // with Gaussian noise when snr ≥ 0.001 dB (AddGaussianNoise), inverted by
     // InvertByLibrary. data (nQ values) receives the fitted amplitudes, or the
@@ -184,12 +189,18 @@ public:
     int InverseFreeSpace(int method, double alpha, double* data, double snr);
     // Searches the regularisation parameter: 50 inversions of Re E0 with
     // α_k = α·0.2^(k+1) (single precision), err[k] the mean relative misfit
-    // Σ|fit − Re E0|/|fit| / nQ (a trial whose solve failed gets NaN; a fitted
-    // 0 beside a non-zero value counts as infinite), best the α of the least
-    // misfit (the earliest among equals; NaN never wins), then a final run with
-    // it. Writes "Gama.TXT" (err and α of each trial). A missing library or
-    // routine ends the search at its first trial (one message, outputs
-    // untouched). 1 when the final run succeeded.
+    // Σ|fit − Re E0|/|fit| / nQ, best the α of the least misfit (the earliest
+    // among equals), then a final run with it. Writes "Gama.TXT" (err and α
+    // of each trial). Refused before any trial (ErrorText, nothing written,
+    // outputs untouched) for the two parameter scans, which give no model to
+    // measure, and for an α that is negative or whose trials single precision
+    // cannot hold. A missing library or routine ends the search at its first
+    // trial (one message); a trial whose solve fails, whose result files
+    // cannot be written or whose misfit is not finite (a fit of 0 beside data
+    // that are not) ends it with ErrorText naming the trial and its α; in
+    // both cases the outputs are untouched and "Gama.TXT" is not written.
+    // 1 when the final run succeeded and "Gama.TXT" was written; otherwise
+    // ErrorText says which failed.
     int InverseOptimalAlfa(int method, double alpha, float* err, float* alphas, float* best);
 
     double inclination;  // of the earth's field, rad
@@ -257,6 +268,7 @@ private:
     void WriteKernelMatrix(const std::vector<float>& realPart) const;
 
     platform::Utf8Text setupError_;  // a pulse count the tables cannot hold
+    bool resultsInPlace_ = false;    // set by the free-space solve
 };
 
 }  // namespace zelt

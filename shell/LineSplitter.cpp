@@ -3,6 +3,8 @@
 #include "platform/core/Conversions.h"
 #include "platform/core/Gbk.h"
 
+#include "base/TextExcerpt.h"
+
 #include <istream>
 #include <ostream>
 
@@ -27,13 +29,18 @@ std::size_t SeparatorLength(const std::string& s, std::size_t pos) {
     }
 }
 
-// The conversion of a GBK field, its error message made UTF-8.
+// The conversion of a GBK field to a value of a kind; its error quotes the
+// field's first characters, cut between GBK characters, in UTF-8.
 template <class Convert>
-auto ConvertField(const std::string& field, Convert convert) {
+auto ConvertField(const std::string& field, Convert convert, const char* kind) {
     try {
         return convert(field);
-    } catch (const platform::EConvertError& e) {
-        throw platform::EConvertError(platform::ToUtf8(platform::GbkText(e.what())).Bytes());
+    } catch (const platform::EConvertError&) {
+        const auto gbkLength = [&field](std::string_view, std::size_t pos) {
+            return platform::GbkCharLength(field, pos);
+        };
+        throw platform::NotAValue(platform::ToUtf8(platform::GbkText(zelt_base::Excerpt(field, gbkLength))).Bytes(),
+                                  kind);
     }
 }
 
@@ -73,9 +80,11 @@ std::vector<std::string> SplitFields(const std::string& line) {
     return fields;
 }
 
-double FieldToFloat(const std::string& field) { return ConvertField(field, platform::StrToFloat); }
+double FieldToFloat(const std::string& field) { return ConvertField(field, platform::StrToFloat, "floating point"); }
 
-float FieldToSingle(const std::string& field) { return ConvertField(field, platform::StrToSingle); }
+float FieldToSingle(const std::string& field) { return ConvertField(field, platform::StrToSingle, "floating point"); }
+
+int FieldToInt(const std::string& field) { return ConvertField(field, platform::StrToInt, "integer"); }
 
 void WriteNumberLine(std::ostream& out, std::initializer_list<double> values, const char* separator) {
     const char* between = "";

@@ -23,12 +23,14 @@ std::string TrimBlanks(const std::string& text);
 void SplitFields(const std::string& line, std::vector<std::string>& fields);
 std::vector<std::string> SplitFields(const std::string& line);
 
-// A field as a number by the platform's conversions (StrToFloat, StrToSingle).
-// A field that is no number raises platform::EConvertError, whose message
-// quotes the field converted from GBK to UTF-8, as the window shows the
+// A field as a number by the platform's conversions (StrToFloat, StrToSingle,
+// StrToInt). A field that is no number raises platform::EConvertError, whose
+// message quotes the field's first characters (platform::NotAValue), cut
+// between GBK characters and converted to UTF-8, as the window shows the
 // messages of exceptions.
 double FieldToFloat(const std::string& field);
 float FieldToSingle(const std::string& field);
+int FieldToInt(const std::string& field);
 
 // Writes the numbers in the stream's default form (%g) separated by
 // `separator`, then a line feed.

@@ -25,11 +25,11 @@ struct BadModelFile {
 class NumberStream {
 public:
     explicit NumberStream(std::istream& in) : in_(in) {}
-    double Real() { return platform::StrToFloat(Next()); }
+    double Real() { return FieldToFloat(Next()); }
     // A count, refused (with `error`'s sentence) outside the program's range
     // before any value it counts is read.
     int Count(platform::Utf8Text (*error)(int)) {
-        const int n = platform::StrToInt(Next());
+        const int n = FieldToInt(Next());
         const platform::Utf8Text reason = error(n);
         if (!reason.empty()) throw BadModelFile{platform::ToGbk(reason)};
         return n;
@@ -110,8 +110,8 @@ bool ReadModelFile(std::istream& in, SoundingSetup& setup, const platform::GbkTe
         setup = ParseModelFile(in, setup);
         return true;
     } catch (const platform::EConvertError& e) {
-        // The conversion's message quotes the file's text, which is GBK.
-        CannotReadModelFile(fileName, platform::GbkText(std::string(e.what()) + "."));
+        // The conversion's message quotes the file's text, in UTF-8.
+        CannotReadModelFile(fileName, platform::ToGbk(platform::Utf8Text(std::string(e.what()) + ".")));
     } catch (const BadModelFile& e) {
         CannotReadModelFile(fileName, e.reason);
     }

@@ -60,6 +60,13 @@ platform::Utf8Text LimitText(const std::string& what, const ValueLimit& limit) {
     return platform::Utf8Text(text + " in magnitude.");
 }
 
+platform::Utf8Text RegularizationFactorError(double factor) {
+    if (!(factor >= 0)) return platform::Utf8Text("The regularization factor must be 0 or more!");
+    if (!Fits(factor, kRegularizationFactorLimit))
+        return LimitText("The regularization factor", kRegularizationFactorLimit);
+    return {};
+}
+
 platform::Utf8Text PulseCountError(int count) { return CountError("pulses", 0, kMaxPulses, count); }
 
 platform::Utf8Text ResistivityLayerCountError(int count) {

@@ -70,6 +70,13 @@ inline constexpr ValueLimit kPulseMomentLimit{kSingleLimit, "A*ms"};
 inline constexpr ValueLimit kLayerValueLimit{kSingleLimit, ""};
 // |E0| in nV, as station files hold it.
 inline constexpr ValueLimit kAmplitudeLimit{kSingleLimit, "nV"};
+// The start (R, Z) of the line of the loop-field check, a length as every
+// length of the set-up.
+inline constexpr ValueLimit kLinePointLimit{kSingleLimit, "m"};
+// The regularisation factor of the free-space inversion and of its search:
+// the search tries a fifth of it, and a fifth of that, each held in single
+// precision and written to its table; the result file is named after it.
+inline constexpr ValueLimit kRegularizationFactorLimit{kSingleLimit, ""};
 
 // True when `value` (in the limit's unit), written with six significant digits
 // as the files write it and read back, is a number within ±limit.max.
@@ -97,6 +104,10 @@ bool PulseFits(double current, double length);
 
 // "<what> must not exceed <max> <unit> in magnitude."
 platform::Utf8Text LimitText(const std::string& what, const ValueLimit& limit);
+
+// Empty when a regularisation factor can be used, else the sentence to show:
+// it must be 0 (the undamped solve) or more, and within its limit.
+platform::Utf8Text RegularizationFactorError(double factor);
 
 // Empty when the count lies in the program's range, else the sentence to show:
 // 0 to kMaxPulses pulses, 1 to MaxResistivityLayers resistivity layers, 0 to

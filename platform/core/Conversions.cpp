@@ -1,6 +1,7 @@
 #include "platform/core/Conversions.h"
 
 #include "base/DecimalText.h"
+#include "base/TextExcerpt.h"
 
 #include <locale.h>
 
@@ -126,13 +127,15 @@ std::string FixedText(const Decimal& d, int minIntDigits, int fracDigits) {
     return out;
 }
 
-[[noreturn]] void ThrowConvert(const std::string& text, const char* kind) {
-    throw EConvertError("'" + text + "' is not a valid " + kind + " value");
-}
+[[noreturn]] void ThrowConvert(const std::string& text, const char* kind) { throw NotAValue(text, kind); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
+
+EConvertError NotAValue(const std::string& text, const char* kind) {
+    return EConvertError("'" + zelt_base::Excerpt(text) + "' is not a valid " + kind + " value");
+}
 
 std::string FloatToStr(double value) {
     if (!std::isfinite(value)) return NonFinite(value);

@@ -6,11 +6,17 @@
 namespace platform {
 
 // Raised when a text is not a number of the asked kind; its message is the
-// platform's ("'abc' is not a valid floating point value").
+// platform's ("'abc' is not a valid floating point value", NotAValue).
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The error of a text that is no value of a kind ("floating point",
+// "integer"): "'<text>' is not a valid <kind> value", the text quoted by its
+// first few dozen characters only (zelt_base::Excerpt, read as UTF-8), so the
+// message stays short and cheap however long the text is.
+EConvertError NotAValue(const std::string& text, const char* kind);
 
 // General format: at most 15 significant digits, no trailing zeros, no point
 // when none is needed; fixed notation for magnitudes from 1e-5 up to 15 digits

@@ -1,5 +1,7 @@
 #include "platform/core/Gbk.h"
 
+#include "base/TextExcerpt.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -51,12 +53,6 @@ private:
     iconv_t cd_;
 };
 
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t pos) {
-    std::size_t n = 1;
-    while (pos + n < text.size() && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
 std::size_t GbkCharLength(const std::string& text, std::size_t pos) {
@@ -85,7 +81,7 @@ Utf8Text ToUtf8(const GbkText& gbk) {
 
 GbkText ToGbk(const Utf8Text& utf8) {
     Converter converter("GBK", "UTF-8");
-    return GbkText(converter.Run(utf8.Bytes(), "?", Utf8SequenceLength));
+    return GbkText(converter.Run(utf8.Bytes(), "?", zelt_base::Utf8CharLength));
 }
 
 }  // namespace platform

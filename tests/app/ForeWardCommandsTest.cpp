@@ -687,6 +687,52 @@ TEST_F(MainWindowTest, DepthCellsAreShownRoundedAndComputed) {
     EXPECT_EQ(s.ReE0, re);
 }
 
+// A depth cell is taken while the depths of the cells, summed from the
+// surface in single precision as the depth files sum them, stay finite. One
+// that makes them overflow is refused with that reason, a negative one as
+// negative, a text that is no number with the conversion error; a refusal
+// takes none of the cells and keeps E0.
+TEST_F(MainWindowTest, DepthCellsAreRefusedWithTheirReason) {
+    window->CalculateE0->trigger();
+    const QString tooDeep = "The depth cells reach deeper than single precision can hold.";
+    struct Case {
+        std::vector<std::pair<int, QString>> cells;  // row, text
+        QString refusal;                             // "" when taken
+        Kind kind;
+    };
+    const Case cases[] = {
+        {{{3, "3.4e38"}}, "", Kind::Message},
+        {{{3, "1e39"}}, tooDeep, Kind::Message},
+        {{{3, "3e38"}, {40, "3e38"}}, tooDeep, Kind::Message},
+        {{{3, "1.7e308"}}, tooDeep, Kind::Message},
+        {{{3, "-1"}}, "The depth cells must be 0 m thick or more!", Kind::Message},
+        {{{3, "1e400"}}, "'1e400' is not a valid floating point value.", Kind::Exception},
+        {{{3, "nan"}}, "'nan' is not a valid floating point value.", Kind::Exception},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells.front().second.toStdString() + " in " + std::to_string(c.cells.size()));
+        const zelt::SoundingSetup before = window->Setup;
+        dialogs.records.clear();
+        platform::ModalDriver driver;
+        driver.ThenAs<TSetZForm>([&](TSetZForm& f) {
+            for (const auto& [row, text] : c.cells) f.SG->SetCell(1, row, text);
+            platform::Press(f.BitBtn1);
+        });
+        window->ResetZsection1->trigger();
+        ASSERT_TRUE(driver.AllRun());
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join("|").toStdString();
+            EXPECT_EQ(window->Setup.DZ[c.cells.front().first - 1], c.cells.front().second.toDouble());
+            continue;
+        }
+        EXPECT_EQ(dialogs.Texts(c.kind), QStringList{c.refusal});
+        EXPECT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_NE(window->Setup.DZ[2], c.cells.front().second.toDouble());
+        EXPECT_EQ(window->Setup.ReE0, before.ReE0);
+        EXPECT_EQ(window->Setup.ImE0, before.ImE0);
+    }
+}
+
 TEST_F(MainWindowTest, ConstraintModeFollowsTheDialog) {
     platform::ModalDriver driver;
     driver.ThenAs<TOccamModelForm>([](TOccamModelForm& f) {
@@ -706,16 +752,38 @@ TEST_F(MainWindowTest, ConstraintModeFollowsTheDialog) {
     EXPECT_EQ(window->Setup.ConstrainMode, 2);
 }
 
-// Cancel does nothing; a pulse index outside the pulses is refused; an answer
-// that is no integer means pulse 10.
+// Cancel does nothing; a pulse index outside the pulses is refused, however
+// many digits it has (a long one quoted short); an answer that is no integer
+// means pulse 10.
 TEST_F(MainWindowTest, AccuracyCheckRefusesAPulseIndexOutsideThePulses) {
+    const auto noPulse = [](const QString& index) {
+        return QStringList{"There is no pulse with index " + index + ": the pulses are numbered 0 to 59."};
+    };
     struct Case {
         std::optional<QString> answer;
-        int messages;
+        QStringList messages;
+        bool checked;  // the check ran (its files are written)
     };
     const Case cases[] = {
-        {std::nullopt, 0}, {QString("60"), 1}, {QString("-1"), 1}, {QString("abc"), 0}, {QString("59"), 0}};
+        {std::nullopt, {}, false},
+        {QString("59"), {}, true},
+        {QString("0"), {}, true},
+        {QString("60"), noPulse("60"), false},
+        {QString("-1"), noPulse("-1"), false},
+        {QString("2147483647"), noPulse("2147483647"), false},
+        {QString("2147483648"), noPulse("2147483648"), false},
+        {QString("-2147483649"), noPulse("-2147483649"), false},
+        {QString("$100000000"), noPulse("$100000000"), false},
+        {QString(10000, '9'), noPulse(QString(40, '9') + "..."), false},
+        {QString("abc"), {}, true},
+        {QString("nan"), {}, true},
+        {QString("inf"), {}, true},
+        {QString(""), {}, true},
+        {QString("1e1"), {}, true},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.value_or("Cancel").left(20).toStdString());
+        std::filesystem::remove(Path("KernelA.txt"));
         dialogs.records.clear();
         dialogs.inputAnswers = {c.answer};
         window->CheckAitkenAccuracy1->trigger();
@@ -723,11 +791,8 @@ TEST_F(MainWindowTest, AccuracyCheckRefusesAPulseIndexOutsideThePulses) {
         EXPECT_EQ(dialogs.records[0].caption, "Tessaro Hint...");
         EXPECT_EQ(dialogs.records[0].text, QStringLiteral("检查脉冲强度脚标"));
         EXPECT_EQ(dialogs.records[0].value, "10");
-        EXPECT_EQ(dialogs.Texts(Kind::Message).size(), c.messages);
-        if (c.answer == QString("60")) {
-            EXPECT_EQ(dialogs.Texts(Kind::Message).value(0),
-                      "There is no pulse with index 60: the pulses are numbered 0 to 59.");
-        }
+        EXPECT_EQ(dialogs.Shown(), c.messages);
+        EXPECT_EQ(Exists("KernelA.txt"), c.checked);
     }
 }
 

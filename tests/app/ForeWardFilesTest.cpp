@@ -6,7 +6,6 @@
 #include "shell/FileFixtures.h"
 #include "shell/SetupCompare.h"
 #include "shell/SoundingLimits.h"
-#include "testing/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +111,10 @@ TEST_F(MainWindowTest, WhatOpensCanBeSavedAndOpenedAgain) {
     EXPECT_NEAR(again.Model.thick[0], 3.4e38, 1e-5 * 3.4e38);
 }
 
-// A model file that cannot be read (cut short, holding "nan", garbage, or
-// more resistivity layers than the program computes) is named in a message
-// with the reason; the program stays open with the set-up and curves it had,
-// and goes on working.
+// A model file that cannot be read (cut short, holding "nan", garbage, more
+// resistivity layers than the program computes, or a value of a million
+// digits) is named in a message with the reason; the program stays open with
+// the set-up and curves it had, and goes on working.
 TEST_F(MainWindowTest, ModelFileThatCannotBeReadLeavesTheProgramAndTheSetup) {
     struct Case {
         const char* name;
@@ -130,6 +129,9 @@ TEST_F(MainWindowTest, ModelFileThatCannotBeReadLeavesTheProgramAndTheSetup) {
         {"nan.mod", "50\nnan\n0\n0\n1\n100 100\n0\n", "'nan' is not a valid floating point value."},
         {"garbage.mod", "\x89PNG\r\n\x1a\n", "'\x89PNG' is not a valid floating point value."},
         {"layers.mod", manyLayers, "The number of resistivity layers must be from 1 to 127 (it is 128)."},
+        // A value of a million digits is quoted by its first forty.
+        {"huge.mod", std::string(1000000, '1') + "\n50000\n0\n0\n1\n100 100\n0\n",
+         "'1111111111111111111111111111111111111111...' is not a valid floating point value."},
     };
     window->CalculateE0->trigger();
     const zelt::SoundingSetup before = window->Setup;
@@ -154,19 +156,6 @@ TEST_F(MainWindowTest, ModelFileThatCannotBeReadLeavesTheProgramAndTheSetup) {
     window->Open->trigger();
     EXPECT_TRUE(dialogs.Shown().isEmpty());
     EXPECT_EQ(window->Setup.PulseCount, 2);
-}
-
-// No file of the folder holds a field that is no number ("nan", "inf" and
-// their kin).
-::testing::AssertionResult HoldsNumbersOnly(const std::filesystem::path& dir) {
-    for (const auto& file : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(file.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string field = zelt_test::NonFiniteField(text.str());
-        if (!field.empty()) return ::testing::AssertionFailure() << file.path().filename() << " holds " << field;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // Whatever the set-up takes, also at its limits, is calculated (or refused by
@@ -228,7 +217,7 @@ TEST_F(MainWindowTest, WhatIsTakenIsCalculatedSavedExportedAndReadBackEqual) {
             EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
         // The E0 table of a refused run would not be finite: it is not written.
         EXPECT_EQ(std::filesystem::exists(folder / "EoFromC.txt"), !*c.refusal);
-        EXPECT_TRUE(HoldsNumbersOnly(folder));
+        EXPECT_TRUE(zelt_test::HoldsNumbersOnly(folder));
         // The result table's pulse moments.
         std::ifstream table(folder / "run.NMR");
         std::string line;

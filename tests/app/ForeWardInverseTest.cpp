@@ -266,6 +266,138 @@ TEST_F(InverseCommandsTest, SearchWritesItsTableAndLeavesTheFitDrawnBefore) {
     for (std::size_t k = 1; k < trials.size(); ++k) EXPECT_NEAR(trials[k][1] / trials[k - 1][1], 0.2, 1e-5);
 }
 
+// ---- The factor box, and what the search refuses --------------------------------
+
+// The factor box of both commands takes 0 (the undamped solve) up to what
+// single precision holds, judged as the files write it; a negative factor or
+// one beyond the limit is refused with its message, a text that is no number
+// with the conversion error, which quotes a long text short. A refusal changes
+// nothing, not even the noise level. What runs leaves no file holding a value
+// that is not a number.
+TEST_F(InverseCommandsTest, FactorBoxTakesFactorsUpToTheLimitAndRefusesTheRest) {
+    UseSyntheticSounding(10);
+    const QString negative = "The regularization factor must be 0 or more!";
+    const QString beyond = "The regularization factor must not exceed 3.4E38 in magnitude.";
+    const auto notANumber = [](const QString& quoted) {
+        return "'" + quoted + "' is not a valid floating point value.";
+    };
+    struct Case {
+        QString gama;
+        QString refusal;  // "" when taken
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"0", "", Kind::Message},
+        {"3.4e38", "", Kind::Message},
+        {"-0.00001", negative, Kind::Message},
+        {"-3.4e38", negative, Kind::Message},
+        {"3.40001e38", beyond, Kind::Message},
+        {"1e39", beyond, Kind::Message},
+        {"1e300", beyond, Kind::Message},
+        {"nan", notANumber("nan"), Kind::Exception},
+        {"inf", notANumber("inf"), Kind::Exception},
+        {"abc", notANumber("abc"), Kind::Exception},
+        {"", notANumber(""), Kind::Exception},
+        {QString(10000, '1'), notANumber(QString(40, '1') + "..."), Kind::Exception},
+    };
+    struct Command {
+        const char* name;
+        int method;
+        QAction* action;
+    };
+    const Command commands[] = {{"free space", 1, window->InverseFreeSpace}, {"search", 2, window->InverseOptimalAlfa}};
+    for (const Command& command : commands) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command.name) + ": " + c.gama.left(20).toStdString());
+            Sounding().NoiseLevel = 12.7;
+            const zelt::SoundingSetup setup = Sounding();
+            const Charts charts = Snapshot();
+            std::remove("Gama.TXT");
+            dialogs.records.clear();
+            platform::ModalDriver driver;
+            driver.ThenAs<TInverseParam>([&](TInverseParam& f) {
+                f.INVMethod->SetItemIndex(command.method);
+                platform::Fill(f.Gama, c.gama);
+                platform::Press(f.BitBtn1);
+            });
+            command.action->trigger();
+            ASSERT_TRUE(driver.AllRun());
+            EXPECT_TRUE(zelt_test::HoldsNumbersOnly(dir_));
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(dialogs.Texts(c.kind), QStringList{c.refusal});
+                EXPECT_EQ(dialogs.Shown().size(), 1);
+                EXPECT_TRUE(SameSetup(Sounding(), setup));
+                EXPECT_TRUE(Snapshot() == charts);
+                EXPECT_FALSE(Exists("Gama.TXT"));
+                continue;
+            }
+            const QStringList shown = dialogs.Shown();
+            if (command.action == window->InverseFreeSpace) {
+                EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+                EXPECT_EQ(Sounding().NoiseLevel, 0.0);
+                EXPECT_EQ(window->Series3->count(), Sounding().PulseCount);
+            } else if (shown.isEmpty()) {
+                EXPECT_EQ(Table("Gama.TXT", 2).size(), 50u);
+            } else {
+                // A trial the factor allows may still fail: the search names it.
+                ASSERT_EQ(shown.size(), 1);
+                EXPECT_TRUE(shown[0].startsWith("The search stopped at trial ")) << shown[0].toStdString();
+                EXPECT_FALSE(Exists("Gama.TXT"));
+            }
+        }
+    }
+}
+
+// The search measures each trial by the model it gives: the L-curve scans give
+// none, so it refuses them before any trial, changing and writing nothing.
+TEST_F(InverseCommandsTest, SearchRefusesTheScansBeforeAnyTrial) {
+    UseSyntheticSounding(10);
+    for (int method : {4, 5}) {
+        SCOPED_TRACE(method);
+        const zelt::SoundingSetup setup = Sounding();
+        const Charts charts = Snapshot();
+        dialogs.records.clear();
+        zelt_test::ScopedBindingTarget target;
+        RunSearch(method);
+        EXPECT_EQ(dialogs.Shown(),
+                  QStringList{"The search compares the misfits of the models its trials give, but an L-curve scan "
+                              "gives no model: choose one of the four solvers."});
+        EXPECT_EQ(zelt_test::BindingCounts::Now(), zelt_test::BindingCounts{});
+        EXPECT_TRUE(SameSetup(Sounding(), setup));
+        EXPECT_TRUE(Snapshot() == charts);
+        for (const char* file : {"Gama.TXT", "L2SMOOTH.txt", "L2SIMPLE.txt", "A.TXT"})
+            EXPECT_FALSE(Exists(file)) << file;
+    }
+}
+
+// A result file of the free-space inversion that cannot be created is named
+// with the reason; the fit is in place and drawn all the same, and the other
+// file is written.
+TEST_F(InverseCommandsTest, FreeSpaceResultFileThatCannotBeWrittenIsNamedAndTheFitDrawn) {
+    UseSyntheticSounding(10);
+    RunFreeSpace(1);
+    ASSERT_TRUE(dialogs.Shown().isEmpty());
+    const std::vector<double> fit = Ys(window->Series3);
+    const zelt::SoundingSetup computed = Sounding();
+    struct Case {
+        const char* blocked;  // a folder of the file's name
+        const char* written;
+    };
+    for (const Case& c : {Case{"100000.txt", "WC_Free.txt"}, Case{"WC_Free.txt", "100000.txt"}}) {
+        SCOPED_TRACE(c.blocked);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry.path());
+        std::filesystem::create_directory(Path(c.blocked));
+        window->Series3->clear();
+        dialogs.records.clear();
+        RunFreeSpace(1);
+        EXPECT_EQ(dialogs.Shown(), QStringList{QString("\"%1\" cannot be written: Is a directory.").arg(c.blocked)});
+        EXPECT_EQ(Ys(window->Series3), fit);
+        EXPECT_TRUE(window->Series3->isVisible());
+        EXPECT_TRUE(SameSetup(Sounding(), computed));
+        EXPECT_FALSE(ReadFile(c.written).empty());
+    }
+}
+
 // ---- Own Occam inversion ------------------------------------------------------
 
 TEST_F(InverseCommandsTest, OwnOccamFitsNoiseFreeDataAndWritesItsFiles) {

@@ -6,19 +6,24 @@
 #include "app/Parameter.h"
 #include "app/SetPulse.h"
 #include "app/config.h"
+#include "app/hrhz.h"
 #include "app/newmodel.h"
 #include "shell/FileFixtures.h"
+#include "shell/LoopField.h"
 #include "shell/SetupCompare.h"
 #include "shell/SoundingLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -307,6 +312,208 @@ TEST_F(MainWindowTest, EveryEntryTakesValuesUpToTheirLimitsAndRefusesTheRest) {
                 EXPECT_EQ(dialogs.Shown(), QStringList{entry.message(c.value, typed)});
                 EXPECT_TRUE(SameSetup(window->Setup, before));
             }
+        }
+    }
+}
+
+// ---- Set-ups at the limits --------------------------------------------------------
+
+// Set-ups the program takes, each with one quantity at its limit (or, for the
+// loop and the resistivity, far below any the forward model computes).
+struct LimitSetup {
+    const char* what;
+    void (*set)(zelt::SoundingSetup&);
+};
+const LimitSetup kSetupsAtTheLimits[] = {
+    {"loop radius 3.4e38 m", [](zelt::SoundingSetup& s) { s.LoopRadius = 3.4e38; }},
+    {"loop radius 1e-300 m", [](zelt::SoundingSetup& s) { s.LoopRadius = 1e-300; }},
+    {"field 4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = 4.57e6; }},
+    {"field -4.57e15 nT", [](zelt::SoundingSetup& s) { s.B0 = -4.57e6; }},
+    {"angle 5.72e307 degrees", [](zelt::SoundingSetup& s) { s.Inclination = zelt::FromDegrees(5.72e307); }},
+    {"moments 3.4e38 A·ms",
+     [](zelt::SoundingSetup& s) {
+         for (int i = 0; i < s.PulseCount; ++i) s.Current[i] = 8.5e36;
+     }},
+    {"first current 1e80 A, of 3e-45 s",
+     [](zelt::SoundingSetup& s) {
+         s.Current[0] = 1e80;
+         s.PulseLength[0] = 3e-45;
+     }},
+    {"resistivity 3.4e38 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 3.4e38; }},
+    {"resistivity 1e-300 ohm·m", [](zelt::SoundingSetup& s) { s.Model.rho[0] = 1e-300; }},
+    {"thickness 3.4e38 m",
+     [](zelt::SoundingSetup& s) {
+         s.Model.nRes = 2;
+         s.Model.h[0] = 3.4e38;
+         s.Model.rho[1] = 10;
+         s.Model.h[1] = 1;
+     }},
+};
+
+// ---- The loop-field dialog -------------------------------------------------------
+
+// A loop field of a known, finite form, so that what the dialog takes does
+// not hang on the field routines: Hr = r + i·z, Hz = z − i·r, the half-space
+// field f + i·r, the centre field f − i·f.
+struct PlainField : LoopFieldSource {
+    std::complex<double> CalcHr(double, double r, double z) override { return {r, z}; }
+    std::complex<double> CalcHz(double, double r, double z) override { return {z, -r}; }
+    std::complex<double> CalcHzHalfSpace(double f, double r, double) override { return {f, r}; }
+    std::complex<double> CalcHzCentreHalfSpace(double f) override { return {f, -f}; }
+};
+
+class LoopFieldDialogTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        SetLoopFieldFactory(nullptr);
+        MainWindowTest::TearDown();
+    }
+    // Opens the dialog from the main window and runs `script` in it.
+    void InDialog(const std::function<void(TCalculateHrHzForm&)>& script) {
+        platform::ModalDriver driver;
+        driver.ThenAs<TCalculateHrHzForm>(script);
+        window->CheckHzandHr1->trigger();
+        ASSERT_TRUE(driver.AllRun());
+        ASSERT_EQ(driver.mismatched, 0);
+    }
+    // Saves the table under `name`; whether a file was written.
+    bool Save(TCalculateHrHzForm& f, const std::string& name) {
+        std::filesystem::remove(Path(name));
+        dialogs.fileAnswers = {QString::fromStdString(Path(name).string())};
+        platform::Press(f.BitBtn2);
+        return Exists(name);
+    }
+    static bool Finite(const std::vector<double>& values) {
+        for (double v : values)
+            if (!std::isfinite(v)) return false;
+        return values.size() == 100;
+    }
+};
+
+// R and Z, the start of the line, take a length up to the program's limit,
+// judged as the files write it; beyond it they are refused with their message,
+// a text that is no number with the conversion error (a long text quoted
+// short). A refused start computes and saves nothing; the table keeps what it
+// showed.
+TEST_F(LoopFieldDialogTest, LineStartTakesLengthsUpToTheLimitAndRefusesTheRest) {
+    SetLoopFieldFactory([](double, const zelt::KorBase&, double) { return std::make_unique<PlainField>(); });
+    const auto notANumber = [](const QString& quoted) {
+        return "'" + quoted + "' is not a valid floating point value.";
+    };
+    struct Case {
+        QString text;
+        QString refusal;  // "" when taken; %1 the box's name
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"3.4e38", "", Kind::Message},
+        {"-3.4e38", "", Kind::Message},
+        {"0", "", Kind::Message},
+        {"3.40001e38", "%1 must not exceed 3.4E38 m in magnitude.", Kind::Message},
+        {"-3.40001e38", "%1 must not exceed 3.4E38 m in magnitude.", Kind::Message},
+        {"1e300", "%1 must not exceed 3.4E38 m in magnitude.", Kind::Message},
+        {"nan", notANumber("nan"), Kind::Exception},
+        {"inf", notANumber("inf"), Kind::Exception},
+        {"abc", notANumber("abc"), Kind::Exception},
+        {"", notANumber(""), Kind::Exception},
+        {QString(10000, '1'), notANumber(QString(40, '1') + "..."), Kind::Exception},
+    };
+    for (const char* box : {"R", "Z"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(box) + ": " + c.text.left(20).toStdString());
+            dialogs.records.clear();
+            InDialog([&](TCalculateHrHzForm& f) {
+                platform::Fill(QString(box) == "R" ? f.EditR : f.EditZ, c.text);
+                const std::vector<double> shown = f.PointPosition;
+                platform::Press(f.BitBtn1);
+                const bool saved = Save(f, "table.txt");
+                if (c.refusal.isEmpty()) {
+                    EXPECT_TRUE(dialogs.Shown().isEmpty()) << dialogs.Shown().join("|").toStdString();
+                    // Along R the line starts at R; Hr = r + i·z carries Z.
+                    EXPECT_EQ(QString(box) == "R" ? f.PointPosition[0] : f.ImValue[0], c.text.toDouble());
+                    EXPECT_TRUE(Finite(f.ReValue) && Finite(f.ImValue) && Finite(f.PointPosition));
+                    EXPECT_TRUE(saved);
+                    EXPECT_TRUE(zelt_test::HoldsNumbersOnly(dir_));
+                    return;
+                }
+                // Refused twice: by the calculation and by the saving.
+                const QString refusal = c.refusal.contains("%1") ? c.refusal.arg(box) : c.refusal;
+                EXPECT_EQ(dialogs.Texts(c.kind), QStringList({refusal, refusal}));
+                EXPECT_EQ(dialogs.Shown().size(), 2);
+                EXPECT_EQ(f.PointPosition, shown);
+                EXPECT_FALSE(saved);
+            });
+        }
+    }
+}
+
+// The dialog on set-ups at the limits of the set-up (and a loop far smaller
+// than any the forward model takes), computed by the engine's field: every
+// button either fills the table with numbers or says where the field is not a
+// number and leaves the table; the saved table holds numbers only.
+TEST_F(LoopFieldDialogTest, SetupsAtTheLimitsShowAndSaveNumbersOnly) {
+    for (const LimitSetup& c : kSetupsAtTheLimits) {
+        SCOPED_TRACE(c.what);
+        window->Setup = zelt::SoundingSetup();
+        c.set(window->Setup);
+        ASSERT_TRUE(zelt::SetupLimitError(window->Setup).empty()) << zelt::SetupLimitError(window->Setup).Bytes();
+        InDialog([&](TCalculateHrHzForm& f) {
+            std::vector<std::function<void()>> presses;
+            for (int direction : {0, 1}) {
+                for (int type : {0, 1}) {
+                    presses.push_back([&f, direction, type] {
+                        f.Direction->SetItemIndex(direction);
+                        f.Type->SetItemIndex(type);
+                        platform::Press(f.BitBtn1);
+                    });
+                }
+            }
+            presses.push_back([&f] { platform::Press(f.BitBtn3); });
+            presses.push_back([&f] { platform::Press(f.BitBtn4); });
+            for (const auto& press : presses) {
+                dialogs.records.clear();
+                const std::vector<double> re = f.ReValue, im = f.ImValue;
+                press();
+                const QStringList shown = dialogs.Shown();
+                if (shown.isEmpty()) {
+                    EXPECT_TRUE(Finite(f.ReValue) && Finite(f.ImValue) && Finite(f.PointPosition));
+                } else {
+                    ASSERT_EQ(shown.size(), 1);
+                    EXPECT_TRUE(shown[0].startsWith("The field is not a finite number at ")) << shown[0].toStdString();
+                    EXPECT_EQ(f.ReValue, re);
+                    EXPECT_EQ(f.ImValue, im);
+                }
+            }
+            EXPECT_TRUE(Save(f, "table.txt"));
+            EXPECT_TRUE(zelt_test::HoldsNumbersOnly(dir_));
+        });
+    }
+}
+
+// ---- The accuracy check ----------------------------------------------------------
+
+// The check on set-ups at the limits of the set-up: it either writes its
+// files and draws its test model, all numbers, or says why not and changes
+// nothing; no file it leaves holds a value that is not a number.
+TEST_F(MainWindowTest, AccuracyCheckOfSetupsAtTheLimitsWritesNumbersOnly) {
+    for (const LimitSetup& c : kSetupsAtTheLimits) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry.path());
+        window->Setup = zelt::SoundingSetup();
+        c.set(window->Setup);
+        ASSERT_TRUE(zelt::SetupLimitError(window->Setup).empty());
+        const zelt::SoundingSetup before = window->Setup;
+        dialogs.records.clear();
+        dialogs.inputAnswers = {QString("10")};
+        window->CheckAitkenAccuracy1->trigger();
+        EXPECT_TRUE(zelt_test::HoldsNumbersOnly(dir_));
+        const QStringList shown = dialogs.Shown();
+        if (shown.isEmpty()) {
+            for (const char* file : {"KernelA.txt", "Interp_K.txt", "integ_K.txt"}) EXPECT_TRUE(Exists(file)) << file;
+            for (const QPointF& p : window->Series1->points()) EXPECT_TRUE(std::isfinite(p.y()));
+        } else {
+            EXPECT_EQ(shown.size(), 1);
+            EXPECT_TRUE(SameSetup(window->Setup, before));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "DefaultSounding.h"
 #include "engine/RandomNormal.h"
 #include "engine/TZELT.h"
+#include "platform/core/Conversions.h"
 #include "support/HostRecorder.h"
 #include "support/TempDirTest.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -373,21 +375,174 @@ TEST_F(FreeSpaceInversionTest, FreeSpaceKernelThatIsNotFiniteIsRefusedWithTheMod
     EXPECT_NE(t->ErrorText().Bytes().find("loop field"), std::string::npos) << t->ErrorText().Bytes();
 }
 
-TEST_F(FreeSpaceInversionTest, ParameterThatNamesNoFileSkipsTheResultFile) {
-    // The minimum-length solver returns the parameter as given: 1e300·1e10
-    // has 311 digits, infinity none; the rest of the run goes on.
-    for (double alpha : {1e300, HUGE_VAL}) {
+// A result file that cannot be created or written fails the run with the
+// file's name and the system's reason, after the fitted amplitudes and the
+// water are in place; the other file is still written. The minimum-length
+// solver returns the parameter as given, so the parameter names the file.
+TEST_F(FreeSpaceInversionTest, ResultFileThatCannotBeWrittenIsNamedWithItsReason) {
+    // The run that writes both files, for the results the others must keep.
+    auto reference = sounding.Make();
+    std::vector<double> fit(kPulses);
+    ASSERT_EQ(reference->InverseFreeSpace(2, 1e-5, fit.data(), 0.0), 1) << reference->ErrorText().Bytes();
+    EXPECT_TRUE(reference->ResultsInPlace());
+    const std::vector<double> water(reference->water, reference->water + reference->nZ);
+
+    // 1e290 × 1e10 written in full: 301 digits, more than a file name holds.
+    const std::string longName = platform::FormatFloat("0", 1e290 * 1e10) + ".txt";
+    ASSERT_GT(longName.size(), 255u);
+    struct Case {
+        const char* what;
+        double alpha;
+        std::vector<std::string> directories;  // made in place of these files
+        std::string error;                     // "" when both files are written
+    };
+    const Case cases[] = {
+        {"both written", 1e-5, {}, ""},
+        {"result file is a folder", 1e-5, {"100000.txt"}, "\"100000.txt\" cannot be written: Is a directory."},
+        {"water profile is a folder", 1e-5, {"WC_Free.txt"}, "\"WC_Free.txt\" cannot be written: Is a directory."},
+        {"neither",
+         1e-5,
+         {"100000.txt", "WC_Free.txt"},
+         "\"100000.txt\" cannot be written: Is a directory.\n\"WC_Free.txt\" cannot be written: Is a directory."},
+        {"a name longer than a file name may be",
+         1e290,
+         {},
+         "\"" + longName + "\" cannot be written: File name too long."},
+        {"a parameter that names nothing",
+         1e300,
+         {},
+         "The returned regularization parameter 1E300 names no result file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry.path());
+        for (const std::string& d : c.directories) std::filesystem::create_directory(Path(d));
         auto t = sounding.Make();
+        zelt_test::HostRecorder host;
         std::vector<double> data(kPulses);
-        EXPECT_EQ(t->InverseFreeSpace(2, alpha, data.data(), 0.0), 1) << alpha;
-        EXPECT_EQ(ResultFile(), "") << alpha;
-        EXPECT_TRUE(Exists("WC_Free.txt"));
+        EXPECT_EQ(t->InverseFreeSpace(2, c.alpha, data.data(), 0.0), c.error.empty() ? 1 : 0);
+        EXPECT_EQ(t->ErrorText().Bytes(), c.error);
+        EXPECT_TRUE(host.messages.empty());
+        // The results are in place whatever was written.
+        EXPECT_TRUE(t->ResultsInPlace());
+        if (c.alpha == 1e-5) {
+            EXPECT_EQ(data, fit);
+            EXPECT_EQ(std::vector<double>(t->water, t->water + t->nZ), water);
+        }
+        for (double d : data) EXPECT_TRUE(std::isfinite(d));
+        // Each file that could be written was.
+        const bool profileBlocked = std::count(c.directories.begin(), c.directories.end(), "WC_Free.txt") > 0;
+        EXPECT_EQ(ReadLines("WC_Free.txt").size(), profileBlocked ? 0u : 1u + 2 * 76);
+        const bool resultBlocked = std::count(c.directories.begin(), c.directories.end(), "100000.txt") > 0;
+        if (c.alpha == 1e-5 && !resultBlocked) {
+            EXPECT_EQ(ReadLines("100000.txt").size(), 2u + kPulses + 76);
+        }
     }
-    // 1e-5 names "100000.txt".
+    // A refused or failed solve puts nothing in place.
     auto t = sounding.Make();
-    std::vector<double> data(kPulses);
-    EXPECT_EQ(t->InverseFreeSpace(2, 1e-5, data.data(), 0.0), 1);
-    EXPECT_EQ(ResultFile(), "100000.txt");
+    std::vector<double> none(kPulses + 1, 1e-7);
+    EXPECT_EQ(t->InvertByLibrary(kPulses + 1, nullptr, none.data(), 0, 1e-5), 0);
+    EXPECT_FALSE(t->ResultsInPlace());
+}
+
+// ---- What the search refuses, and what ends it ---------------------------------
+
+// The scans give no model, so no trial could be measured; a factor below 0 or
+// whose trials single precision cannot hold has no trials to try. Either is
+// refused before anything is bound or written, the outputs untouched.
+TEST_F(FreeSpaceInversionTest, SearchRefusesTheScansAndFactorsWithoutTrialsBeforeAnyTrial) {
+    const std::string scans =
+        "The search compares the misfits of the models its trials give, but an L-curve scan gives no model: "
+        "choose one of the four solvers.";
+    struct Case {
+        int method;
+        double alpha;
+        std::string error;
+    };
+    const Case cases[] = {
+        {4, 1e-5, scans},
+        {5, 1e-5, scans},
+        {1, -1e-5, "The search's factors must be 0 or more and within single precision (it was given -0.00001)."},
+        {1, 1e40, "The search's factors must be 0 or more and within single precision (it was given 1E40)."},
+        {1, std::nan(""), "The search's factors must be 0 or more and within single precision (it was given NAN)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        auto t = sounding.Make();
+        ScopedBindingTarget target;
+        zelt_test::HostRecorder host;
+        std::vector<float> err(50, -1.0f), alphas(50, -1.0f);
+        float best = -1.0f;
+        EXPECT_EQ(t->InverseOptimalAlfa(c.method, c.alpha, err.data(), alphas.data(), &best), 0);
+        EXPECT_EQ(t->ErrorText().Bytes(), c.error);
+        EXPECT_EQ(BindingCounts::Now(), BindingCounts{});
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(err, std::vector<float>(50, -1.0f));
+        EXPECT_EQ(alphas, std::vector<float>(50, -1.0f));
+        EXPECT_EQ(best, -1.0f);
+        // Not even E0 was computed.
+        for (const char* file : {"Gama.TXT", "A.TXT", "Re[A].TXT"}) EXPECT_FALSE(Exists(file)) << file;
+    }
+    // 0 tries the undamped solve fifty times.
+    auto t = sounding.Make();
+    std::vector<float> err(50), alphas(50, -1.0f);
+    float best = -1.0f;
+    EXPECT_EQ(t->InverseOptimalAlfa(1, 0.0, err.data(), alphas.data(), &best), 1) << t->ErrorText().Bytes();
+    EXPECT_EQ(alphas, std::vector<float>(50, 0.0f));
+    EXPECT_EQ(best, 0.0f);
+}
+
+// A trial that fails after the search began ends it: the message names the
+// trial (from 1) and its factor as "Gama.TXT" writes it, then the reason. The
+// outputs are untouched and no table is written, so "Gama.TXT" never holds a
+// trial without a misfit.
+TEST_F(FreeSpaceInversionTest, ATrialThatFailsEndsTheSearchNamingTheTrialAndItsFactor) {
+    struct Case {
+        const char* what;
+        std::function<void(zelt::TZELT&)> prepare;
+        int method;
+        std::string error;
+    };
+    // The kernel holding a value that is no number: the library refuses the
+    // first solve.
+    const auto brokenKernel = [](zelt::TZELT& t) {
+        std::vector<double> fit(kPulses);
+        ASSERT_EQ(t.InverseFreeSpace(0, 1e-5, fit.data(), 0.0), 1);
+        t.K[3][7] = std::nan("");
+    };
+    // The amplitudes of a model with no water in a non-negative solve of data
+    // whose sign is flipped: the non-negative fit of data of the wrong sign is
+    // 0 everywhere, and a fit of 0 beside data that are not has no relative misfit.
+    const auto flippedData = [](zelt::TZELT& t) {
+        ASSERT_TRUE(t.ForwardE0());
+        for (int q = 0; q < t.nQ; ++q) t.E0[q] = -std::abs(t.E0[q].real());
+    };
+    const Case cases[] = {
+        {"a solve that fails", brokenKernel, 1,
+         "The search stopped at trial 1 (factor 2e-06). The library's solver reported failure (status 1)."},
+        {"a result file that cannot be written",
+         [this](zelt::TZELT&) { std::filesystem::create_directory(Path("800.txt")); }, 1,
+         "The search stopped at trial 3 (factor 8e-08). \"800.txt\" cannot be written: Is a directory."},
+        {"a fit of 0", flippedData, 0,
+         "The search stopped at trial 1 (factor 2e-06). Its fit is 0 or nearly 0 where the data are not: its "
+         "misfit is beyond single precision."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry.path());
+        auto t = sounding.Make();
+        c.prepare(*t);
+        zelt_test::HostRecorder host;
+        std::vector<float> err(50, -1.0f), alphas(50, -1.0f);
+        float best = -1.0f;
+        EXPECT_EQ(t->InverseOptimalAlfa(c.method, 1e-5, err.data(), alphas.data(), &best), 0);
+        EXPECT_EQ(t->ErrorText().Bytes(), c.error);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(err, std::vector<float>(50, -1.0f));
+        EXPECT_EQ(alphas, std::vector<float>(50, -1.0f));
+        EXPECT_EQ(best, -1.0f);
+        EXPECT_FALSE(Exists("Gama.TXT"));
+    }
 }
 
 }  // namespace

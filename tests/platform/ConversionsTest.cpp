@@ -270,6 +270,36 @@ TEST(Conversions, StrToFloatRejectsEverythingElse) {
     }
 }
 
+// A message quotes the first 40 characters of the text it refuses and marks
+// the rest with "...", however long the text: a long text of digits, a UTF-8
+// text cut between its characters, control characters shown as '?'.
+TEST(Conversions, RefusalsQuoteTheFirstFortyCharacters) {
+    std::string chinese;  // 五 (three bytes in UTF-8) fifty times
+    for (int i = 0; i < 50; ++i) chinese += "\xe4\xba\x94";
+    struct Case {
+        std::string text;
+        const char* kind;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {std::string(10000, '1'), "floating point", std::string(40, '1') + "..."},
+        {std::string(40, '7') + "x", "floating point", std::string(40, '7') + "..."},
+        {std::string(39, '7') + "x", "floating point", std::string(39, '7') + "x"},
+        {chinese, "floating point", chinese.substr(0, 120) + "..."},
+        {"1\t2\n3", "floating point", "1?2?3"},
+        {std::string(10000, '9'), "integer", std::string(40, '9') + "..."},
+    };
+    for (const Case& c : cases) {
+        const bool integer = std::string(c.kind) == "integer";
+        try {
+            integer ? platform::StrToInt(c.text) : platform::StrToFloat(c.text);
+            ADD_FAILURE() << c.text.substr(0, 50);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.what(), "'" + c.quoted + "' is not a valid " + c.kind + " value") << c.text.substr(0, 50);
+        }
+    }
+}
+
 // An exponent converts as its value does, however many digits it has: beyond
 // the largest double the text is refused, below the smallest subnormal it is
 // zero with the text's sign, and everything between is the nearest double.

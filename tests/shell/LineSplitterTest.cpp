@@ -59,18 +59,26 @@ TEST(LineSplitter, WideLinesKeepEveryField) {
     EXPECT_FALSE(zelt::ReadTextLine(in, read));
 }
 
-// A field of a GBK file that is no number: the conversion error quotes it in
-// UTF-8, as the exception box shows it; a number converts as the platform does.
+// A field of a GBK file that is no number: the conversion error quotes its
+// first characters in UTF-8, as the exception box shows it; a number converts
+// as the platform does.
 TEST(LineSplitter, FieldsConvertWithTheirErrorInUtf8) {
     struct Case {
         std::string field;  // GBK bytes
         std::string error;  // UTF-8; empty for a number
     };
+    // A long field is quoted by its first 40 characters, cut between GBK
+    // characters: "1" and 五 (two bytes in GBK) twenty-five times over.
+    std::string mixed, mixedShown;
+    for (int i = 0; i < 25; ++i) mixed += "1\xce\xe5";
+    for (int i = 0; i < 20; ++i) mixedShown += "1五";
     const Case cases[] = {
         {"2.5", ""},
         {"\xce\xe5", "'五' is not a valid floating point value"},
         {"1\xc3\xd7", "'1米' is not a valid floating point value"},
         {"abc", "'abc' is not a valid floating point value"},
+        {mixed, "'" + mixedShown + "...' is not a valid floating point value"},
+        {std::string(100000, '1'), "'" + std::string(40, '1') + "...' is not a valid floating point value"},
     };
     for (const Case& c : cases) {
         for (bool single : {false, true}) {

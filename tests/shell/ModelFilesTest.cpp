@@ -3,6 +3,7 @@
 #include "FileFixtures.h"
 #include "SetupCompare.h"
 #include "platform/core/Conversions.h"
+#include "platform/core/Gbk.h"
 #include "shell/ResultFiles.h"
 #include "shell/SoundingLimits.h"
 #include "support/TempDirTest.h"
@@ -194,6 +195,58 @@ TEST_F(ModelFiles, BadModelFileLeavesTheSetUpAndSaysWhy) {
     EXPECT_TRUE(SameSetup(s, SoundingSetup()));
     EXPECT_EQ(shell.messages, std::vector<std::string>{"Can not read model data from \"" + missing +
                                                        "\"!\nThe file cannot be opened."});
+}
+
+// A value of a file that is no number is quoted by its first 40 characters,
+// cut between GBK characters, in every reader: a model file whose first token
+// is a million digits is refused with a message of one short line; the
+// control, station and grid readers raise the conversion error with the same
+// quote.
+TEST_F(ModelFiles, EveryReaderQuotesALongValueByItsFirstCharacters) {
+    const std::string digits(1000000, '1');
+    std::string chinese;  // 五 fifty times, in GBK
+    for (int i = 0; i < 50; ++i) chinese += "\xce\xe5";
+    std::string chineseShown;  // forty times, in UTF-8
+    for (int i = 0; i < 40; ++i) chineseShown += "\xe4\xba\x94";
+    struct Case {
+        const char* reader;
+        std::string value;
+        std::string quoted;  // UTF-8
+    };
+    const Case cases[] = {
+        {"model", digits, std::string(40, '1') + "..."},   {"model", chinese, chineseShown + "..."},
+        {"control", digits, std::string(40, '1') + "..."}, {"control", chinese, chineseShown + "..."},
+        {"station", digits, std::string(40, '1') + "..."}, {"grid", chinese, chineseShown + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.reader) + " " + std::to_string(c.value.size()));
+        const std::string refusal = "'" + c.quoted + "' is not a valid floating point value";
+        ShellRecorder shell;
+        SoundingSetup s;
+        const SoundingSetup before = s;
+        const std::string reader = c.reader;
+        if (reader == "model") {
+            std::istringstream in(c.value + "\n50000\n0\n0\n1\n100 100\n0\n");
+            EXPECT_FALSE(zelt::ReadModelFile(in, s, platform::GbkText("big.mod")));
+            ASSERT_EQ(shell.messages.size(), 1u);
+            EXPECT_EQ(platform::ToUtf8(platform::GbkText(shell.messages[0])).Bytes(),
+                      "Can not read model data from \"big.mod\"!\n" + refusal + ".");
+        } else {
+            std::istringstream in(reader == "control"   ? ControlFile("W1 " + c.value + " 0 40 1 50 0 0 0")
+                                  : reader == "station" ? NmrStation("1\n" + c.value + "  250\n0\n1\n10  0.3\n")
+                                                        : "c0 c1\n1 " + c.value + "\n");
+            try {
+                if (reader == "control") zelt::ReadControlFile(in, s);
+                if (reader == "station") zelt::ReadSoundingFile(in, s);
+                if (reader == "grid") zelt::ReadGridMatrix(in);
+                ADD_FAILURE() << "no refusal";
+            } catch (const platform::EConvertError& e) {
+                EXPECT_EQ(e.what(), refusal);
+            }
+            EXPECT_TRUE(shell.messages.empty());
+        }
+        EXPECT_TRUE(SameSetup(s, before));
+    }
 }
 
 TEST_F(ModelFiles, ControlFileKeepsEveryPulseMoment) {

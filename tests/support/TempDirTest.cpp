@@ -1,5 +1,7 @@
 #include "support/TempDirTest.h"
 
+#include "testing/NumberText.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,6 +37,18 @@ std::vector<std::string> TempDirTest::ReadLines(const std::string& name) const {
     std::istringstream in(ReadFile(name));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+::testing::AssertionResult HoldsNumbersOnly(const std::filesystem::path& dir) {
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+        if (!file.is_regular_file()) continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string field = NonFiniteField(text.str());
+        if (!field.empty()) return ::testing::AssertionFailure() << file.path().filename() << " holds " << field;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace zelt_test

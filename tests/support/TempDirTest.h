@@ -27,4 +27,8 @@ private:
     std::filesystem::path previous_;
 };
 
+// No file of the folder holds a field that is no number ("nan", "inf" and
+// their kin); a failure names the file and the field.
+::testing::AssertionResult HoldsNumbersOnly(const std::filesystem::path& dir);
+
 }  // namespace zelt_test

@@ -7,6 +7,7 @@
 #include "ComClass/relaxation/Smoothing.h"
 #include "ComClass/relaxation/T2Process.h"
 #include "ComClass/relaxation/TestRecords.h"
+#include "base/TextExcerpt.h"
 
 #include <cmath>
 #include <exception>
@@ -23,6 +24,10 @@ using namespace zelt::relaxation;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadInput = 2;
 
+// A field of the input as a message quotes it: control characters shown as
+// '?', a long field cut short.
+std::string Quoted(const std::string& field) { return "\"" + zelt_base::Excerpt(field) + "\""; }
+
 // Reads IY from the console: an integer that selects a signal column.
 bool ReadIy(std::istream& in, std::ostream& err, std::int32_t& iy) {
     std::string field;
@@ -31,7 +36,7 @@ bool ReadIy(std::istream& in, std::ostream& err, std::int32_t& iy) {
         return false;
     }
     if (!ParseListInteger(field, iy)) {
-        err << "IY must be an integer from 1 to " << kSignalColumns << "; \"" << field << "\" is not one.\n";
+        err << "IY must be an integer from 1 to " << kSignalColumns << "; " << Quoted(field) << " is not one.\n";
         return false;
     }
     if (iy < 1 || iy > kSignalColumns) {
@@ -40,16 +45,6 @@ bool ReadIy(std::istream& in, std::ostream& err, std::int32_t& iy) {
         return false;
     }
     return true;
-}
-
-// A field of the test record as a message quotes it: control characters
-// shown as '?', a long field cut short.
-std::string Quoted(const std::string& field) {
-    constexpr std::size_t kShown = 40;
-    std::string shown = field.substr(0, kShown);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return "\"" + shown + (field.size() > kShown ? "...\"" : "\"");
 }
 
 // Says how the reading of the test record ended: true with the count of

@@ -168,17 +168,22 @@ TEST_F(LsSvdTest, SaysRecordsAreLeftUnreadOnlyWhenThereAreAny) {
 TEST_F(LsSvdTest, ABadSignalNumberEndsTheProgram) {
     WriteTestRecord(50);
     struct Case {
-        const char* input;
-        const char* message;
+        std::string input;
+        std::string message;
     };
     const Case cases[] = {
-        {"abc\n", "\"abc\" is not one"},       {"2.5\n", "\"2.5\" is not one"}, {"0\n", "0 selects no signal column"},
-        {"7\n", "7 selects no signal column"}, {"", "no input was given"},
+        {"abc\n", "\"abc\" is not one"},
+        {"2.5\n", "\"2.5\" is not one"},
+        {"0\n", "0 selects no signal column"},
+        {"7\n", "7 selects no signal column"},
+        {"", "no input was given"},
+        // A long answer is quoted by its first 40 characters.
+        {std::string(10000, '9') + "x\n", "; \"" + std::string(40, '9') + "...\" is not one.\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RunProgram(c.input), 2) << c.input;
-        EXPECT_NE(ReadFile("errors.txt").find(c.message), std::string::npos) << ReadFile("errors.txt");
-        EXPECT_FALSE(Exists("FILTERFID.DAT")) << c.input;
+        EXPECT_EQ(RunProgram(c.input), 2) << c.input.substr(0, 50);
+        EXPECT_NE(ReadFile("errors.txt").find(c.message), std::string::npos) << ReadFile("errors.txt").substr(0, 200);
+        EXPECT_FALSE(Exists("FILTERFID.DAT")) << c.input.substr(0, 50);
     }
 }
 
