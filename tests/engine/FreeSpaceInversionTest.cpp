@@ -520,8 +520,10 @@ TEST_F(FreeSpaceInversionTest, ATrialThatFailsEndsTheSearchNamingTheTrialAndItsF
     const Case cases[] = {
         {"a solve that fails", brokenKernel, 1,
          "The search stopped at trial 1 (factor 2e-06). The library's solver reported failure (status 1)."},
+        // The minimum-length solver returns the factor it was given, so trial 3
+        // (8e-8) names its file "800.txt" whatever the fit.
         {"a result file that cannot be written",
-         [this](zelt::TZELT&) { std::filesystem::create_directory(Path("800.txt")); }, 1,
+         [this](zelt::TZELT&) { std::filesystem::create_directory(Path("800.txt")); }, 2,
          "The search stopped at trial 3 (factor 8e-08). \"800.txt\" cannot be written: Is a directory."},
         {"a fit of 0", flippedData, 0,
          "The search stopped at trial 1 (factor 2e-06). Its fit is 0 or nearly 0 where the data are not: its "
