@@ -11,6 +11,8 @@ namespace {
 
 // The half-space test's field: at 2110 Hz, 5 m deep.
 constexpr double kHalfSpaceTestFrequency = 2110.0;
+// The caption of the half-space test, its action's and its button's.
+const QString kHalfSpaceTestCaption = QStringLiteral("测试函数");
 
 QAction* NewAction(QWidget* parent, const char* name, const QString& caption, std::function<void()> handler) {
     auto* action = new QAction(caption, parent);
@@ -74,14 +76,14 @@ TCalculateHrHzForm::TCalculateHrHzForm(QWidget* owner, double loopRadius, zelt::
     Grid->SetOptions(options);
 
     Caculatehrhz = NewAction(this, "Caculatehrhz", "Caculate", [this] { CaculatehrhzExecute(); });
-    ShowModel = NewAction(this, "ShowModel", QStringLiteral("测试函数"), [this] { ShowModelExecute(); });
+    ShowModel = NewAction(this, "ShowModel", kHalfSpaceTestCaption, [this] { ShowModelExecute(); });
     Save = NewAction(this, "Save", "Save Result", [this] { SaveExecute(); });
 
     BitBtn1 = platform::NewButton(this, "BitBtn1", "Caculate", {364, 184, 107, 28});
     BitBtn1->OnClick = [this] { Caculatehrhz->trigger(); };
     BitBtn3 = platform::NewButton(this, "BitBtn3", "Analytical", {364, 220, 107, 28});
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
-    BitBtn4 = platform::NewButton(this, "BitBtn4", QStringLiteral("测试函数"), {364, 256, 107, 28});
+    BitBtn4 = platform::NewButton(this, "BitBtn4", kHalfSpaceTestCaption, {364, 256, 107, 28});
     BitBtn4->OnClick = [this] { ShowModel->trigger(); };
     BitBtn2 = platform::NewButton(this, "BitBtn2", "Save Result", {364, 292, 107, 28});
     BitBtn2->OnClick = [this] { Save->trigger(); };

@@ -56,6 +56,9 @@ void ResetRows(platform::TStringGrid* grid, int count, const QStringList& defaul
 
 const QStringList kResistivityRow = {"100", "100"};
 const QStringList kWaterRow = {"0.2", "10", "10"};
+// The two tables' titles, which their messages name too.
+const QString kResistivityModel = QStringLiteral("电阻率模型");
+const QString kWaterModel = QStringLiteral("含水层模型");
 
 }  // namespace
 
@@ -66,13 +69,13 @@ TNewForm::TNewForm(QWidget* owner) : TForm(owner) {
     SetPosition(platform::FormPosition::DesktopCenter);
     SetClientSize(582, 259);
 
-    StaticText1 = platform::NewLabel(this, "StaticText1", QStringLiteral("电阻率模型"), {8, 8, 180, 20});
+    StaticText1 = platform::NewLabel(this, "StaticText1", kResistivityModel, {8, 8, 180, 20});
     Edit1 = platform::NewEdit(this, "Edit1", "1", {8, 32, 40, 21});
     RN = new platform::TUpDown(this, Edit1, 1, 100, 1);
     RN->setObjectName("RN");
     RH = NewLayerGrid(this, "RH", 3, 44, {8, 60, 160, 190});
 
-    StaticText2 = platform::NewLabel(this, "StaticText2", QStringLiteral("含水层模型"), {196, 8, 180, 20});
+    StaticText2 = platform::NewLabel(this, "StaticText2", kWaterModel, {196, 8, 180, 20});
     Edit2 = platform::NewEdit(this, "Edit2", "1", {196, 32, 40, 21});
     WN = new platform::TUpDown(this, Edit2, 1, 100, 1);
     WN->setObjectName("WN");
@@ -142,8 +145,8 @@ void TNewForm::Button1Click() {
     }
     // The counts must fit the set-up and the grids, or the model read back
     // would run past the rows or the engine's tables.
-    if (!CheckCount(Edit1, RN, RH, std::min(RN->Max(), MaxResistivityLayers), QStringLiteral("电阻率模型"))) return;
-    if (!CheckCount(Edit2, WN, WH, std::min(WN->Max(), MaxWaterLayers), QStringLiteral("含水层模型"))) return;
+    if (!CheckCount(Edit1, RN, RH, std::min(RN->Max(), MaxResistivityLayers), kResistivityModel)) return;
+    if (!CheckCount(Edit2, WN, WH, std::min(WN->Max(), MaxWaterLayers), kWaterModel)) return;
     SetModalResult(platform::mrOk);
 }
 
