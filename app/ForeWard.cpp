@@ -24,7 +24,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 
@@ -827,13 +826,6 @@ bool PulseIndexFits(int index, int pulseCount) {
     return false;
 }
 
-// An integer as the platform writes one, decimal or hexadecimal, of any
-// number of digits.
-bool IsIntegerText(const QString& text) {
-    static const QRegularExpression integer("^[ \\t]*[+-]?(\\$[0-9A-Fa-f]+|0[xX][0-9A-Fa-f]+|[0-9]+)$");
-    return integer.match(text).hasMatch();
-}
-
 }  // namespace
 
 void TMainForm::CheckAitkenAccuracy1Click() {
@@ -842,14 +834,9 @@ void TMainForm::CheckAitkenAccuracy1Click() {
     // An answer that is no integer means pulse 10; an integer too large for
     // any index is refused like every index beyond the pulses.
     int pulse = 10;
-    try {
-        pulse = platform::TextToInt(answer);
-    } catch (const platform::EConvertError&) {
-        if (IsIntegerText(answer)) {
-            RefusePulseIndex(QString::fromStdString(zelt_base::Excerpt(answer.trimmed().toStdString())),
-                             Setup.PulseCount);
-            return;
-        }
+    if (platform::ReadInteger(answer.toStdString(), pulse) == platform::IntegerReading::BeyondRange) {
+        RefusePulseIndex(QString::fromStdString(zelt_base::Excerpt(answer.trimmed().toStdString())), Setup.PulseCount);
+        return;
     }
     if (!PulseIndexFits(pulse, Setup.PulseCount)) return;
     std::unique_ptr<zelt::TZELT> model = NewForwardModel();

@@ -242,7 +242,7 @@ float StrToSingle(const std::string& text) {
     return static_cast<float>(value);
 }
 
-int StrToInt(const std::string& text) {
+IntegerReading ReadInteger(const std::string& text, int& value) {
     std::size_t p = 0;
     while (p < text.size() && IsBlank(text[p])) ++p;
     bool negative = false;
@@ -255,24 +255,35 @@ int StrToInt(const std::string& text) {
         base = 16;
         p += 2;
     }
-    if (p >= text.size() || text[p] == '+' || text[p] == '-') ThrowConvert(text, "integer");
+    if (p >= text.size() || text[p] == '+' || text[p] == '-') return IntegerReading::NotAnInteger;
     unsigned long long magnitude = 0;
     const auto result = std::from_chars(text.data() + p, text.data() + text.size(), magnitude, base);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) ThrowConvert(text, "integer");
+    // Digits to the end of the text that no 64-bit number holds are an
+    // integer of the form, beyond the range.
+    if (result.ptr != text.data() + text.size()) return IntegerReading::NotAnInteger;
+    if (result.ec == std::errc::result_out_of_range) return IntegerReading::BeyondRange;
+    if (result.ec != std::errc()) return IntegerReading::NotAnInteger;
     // Decimal texts must fit a 32-bit integer; hexadecimal ones may use all 32
     // bits and are read as their two's complement.
-    long long value;
+    long long read;
     if (base == 16) {
-        if (magnitude > 0xFFFFFFFFull) ThrowConvert(text, "integer");
-        value = static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
+        if (magnitude > 0xFFFFFFFFull) return IntegerReading::BeyondRange;
+        read = static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude)));
     } else {
-        if (magnitude > 2147483648ull) ThrowConvert(text, "integer");
-        value = static_cast<long long>(magnitude);
+        if (magnitude > 2147483648ull) return IntegerReading::BeyondRange;
+        read = static_cast<long long>(magnitude);
     }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        ThrowConvert(text, "integer");
-    return static_cast<int>(value);
+    if (negative) read = -read;
+    if (read < std::numeric_limits<int>::min() || read > std::numeric_limits<int>::max())
+        return IntegerReading::BeyondRange;
+    value = static_cast<int>(read);
+    return IntegerReading::Value;
+}
+
+int StrToInt(const std::string& text) {
+    int value = 0;
+    if (ReadInteger(text, value) != IntegerReading::Value) ThrowConvert(text, "integer");
+    return value;
 }
 
 int StrToIntDef(const std::string& text, int fallback) {

@@ -43,6 +43,11 @@ float StrToSingle(const std::string& text);
 // "$" or "0x" prefix, and nothing after them; raises EConvertError. Hexadecimal
 // texts may use all 32 bits ("$FFFFFFFF" is -1).
 int StrToInt(const std::string& text);
+// How a text reads by StrToInt's rule: a value (written to `value`), an
+// integer of that form too large for 32 bits, or no such integer at all;
+// `value` is written only for a value.
+enum class IntegerReading { Value, BeyondRange, NotAnInteger };
+IntegerReading ReadInteger(const std::string& text, int& value);
 // StrToInt, or `fallback` when the text is no such integer.
 int StrToIntDef(const std::string& text, int fallback);
 

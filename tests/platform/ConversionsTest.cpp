@@ -431,6 +431,37 @@ TEST(Conversions, StrToIntDecimalAndHexadecimal) {
     EXPECT_EQ(platform::StrToIntDef("$10", 65536), 16);
 }
 
+// The refusals of StrToInt split into integers of its form that 32 bits cannot
+// hold and texts of no such form; only a value is written.
+TEST(Conversions, ReadIntegerTellsARangeFromAForm) {
+    using platform::IntegerReading;
+    struct Case {
+        const char* text;
+        IntegerReading reading;
+    };
+    const Case cases[] = {
+        {"2147483648", IntegerReading::BeyondRange},
+        {"-2147483649", IntegerReading::BeyondRange},
+        {"$100000000", IntegerReading::BeyondRange},
+        {"0x1FFFFFFFFFFFFFFFFFFFF", IntegerReading::BeyondRange},
+        {"  99999999999999999999999999999999", IntegerReading::BeyondRange},
+        {"abc", IntegerReading::NotAnInteger},
+        {"", IntegerReading::NotAnInteger},
+        {"12 ", IntegerReading::NotAnInteger},
+        {"1e3", IntegerReading::NotAnInteger},
+        {"99999999999999999999x", IntegerReading::NotAnInteger},
+        {"+-1", IntegerReading::NotAnInteger},
+    };
+    for (const Case& c : cases) {
+        int value = 42;
+        EXPECT_EQ(platform::ReadInteger(c.text, value), c.reading) << c.text;
+        EXPECT_EQ(value, 42) << c.text;
+    }
+    int value = 0;
+    EXPECT_EQ(platform::ReadInteger("-$10", value), IntegerReading::Value);
+    EXPECT_EQ(value, -16);
+}
+
 TEST(Conversions, StreamNumberIsPercentG) {
     struct Case {
         double value;
