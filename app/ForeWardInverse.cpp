@@ -7,10 +7,11 @@
 // engine's reason; a run whose library could not be bound (the binding has
 // shown its message) and a refusal leave the set-up and the charts as they
 // were and write no result. A free-space run whose result files could not be
-// written draws its fit all the same and names the files. Diagnostic files may have been written by then:
-// the free-space inversion and the search write the matrix they hand to the
-// library ("A.TXT", "AT.TXT") before they bind it, the forward model writes
-// "Re[A].TXT" whenever it computes E0, and "EoFromC.txt" when it is deleted.
+// written draws its fit all the same and names the files. Diagnostic files
+// may have been written by then: the free-space inversion and the search
+// write the matrix they hand to the library ("A.TXT", "AT.TXT") before they
+// bind it, the forward model writes "Re[A].TXT" whenever it computes E0, and
+// "EoFromC.txt" when it is deleted.
 #include "app/ForeWard.h"
 
 #include "app/InProce.h"

@@ -17,7 +17,7 @@ locale_t CLocale() {
 }  // namespace
 
 DiagnosticFile::DiagnosticFile(const std::string& name, const char* mode) : file_(std::fopen(name.c_str(), mode)) {
-    if (!file_) failure_ = errno != 0 ? errno : EIO;
+    if (!file_) NoteFailure();
 }
 
 DiagnosticFile::~DiagnosticFile() {
@@ -28,10 +28,16 @@ std::string DiagnosticFile::Close() {
     if (file_) {
         errno = 0;
         // A write that failed while its text was buffered fails the close.
-        if (std::fclose(file_) != 0 && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+        if (std::fclose(file_) != 0) NoteFailure();
         file_ = nullptr;
     }
     return failure_ == 0 ? std::string() : std::strerror(failure_);
+}
+
+void DiagnosticFile::NoteFailure() {
+    // The first failure is the reason; a call that failed without saying why
+    // counts as an input/output error.
+    if (failure_ == 0) failure_ = errno != 0 ? errno : EIO;
 }
 
 void DiagnosticFile::Printf(const char* format, ...) {
@@ -41,7 +47,7 @@ void DiagnosticFile::Printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     errno = 0;
-    if (std::vfprintf(file_, format, args) < 0 && failure_ == 0) failure_ = errno != 0 ? errno : EIO;
+    if (std::vfprintf(file_, format, args) < 0) NoteFailure();
     va_end(args);
     uselocale(previous);
 }

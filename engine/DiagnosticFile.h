@@ -24,6 +24,8 @@ public:
     std::string Close();
 
 private:
+    void NoteFailure();  // keeps errno as the reason, unless a failure came first
+
     std::FILE* file_;
     int failure_ = 0;  // errno of the first failure to open or write, 0 while there is none
 };
