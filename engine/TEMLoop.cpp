@@ -43,15 +43,15 @@ void TEMLoop::ClearTables() {
     for (double& v : frequencyTable) v = 0.0;
     for (int j = 0; j < kMaxLayers; ++j) {
         downFactor[j] = upFactor[j] = 0.0;
-        cfAux[j] = cfTerm[j] = cfCoef[j] = 0.0;
+        for (int c = 0; c < 2; ++c) cfAux[c][j] = cfTerm[c][j] = cfCoef[c][j] = 0.0;
     }
     for (auto& interval : nodeValues)
-        for (Complex& v : interval) v = 0.0;
+        for (FieldPair& v : interval) v = FieldPair{};
     for (int& v : storedOrder) v = 0;
     intervalIndex = 0;
     storedCount = 0;
     evaluationCount = 0;
-    cfBroken_ = false;
+    cfBroken_[0] = cfBroken_[1] = false;
 }
 
 platform::Utf8Text TEMLoop::FieldModelError() const {
@@ -105,14 +105,20 @@ void TEMLoop::LayerRecursion(double f, double lambda) {
     const int n = nRes;
     const double omega = 2.0 * kPi * f;
     const Complex minusIOmegaMu(0.0, -omega * Mu0);
-    Complex u[kMaxLayers], Z[kMaxLayers], C[kMaxLayers], R[kMaxLayers];
+    // The scratch tables are members: as locals of 128 complex numbers each
+    // they would be cleared on every call, which cost more than the
+    // recursion itself for a few layers.
+    Complex* u = u_;
+    Complex* Z = impedance_;
+    Complex* C = surface_;
+    Complex* R = reflection_;
+    Complex* decay = decay_;
 
     // One exponential per layer serves the whole recursion: decay_j =
     // e^(−u_j h_j) across layer j, its square e^(−2u_j h_j), and tanh(u_j h_j) =
     // (1 − decay_j²)/(1 + decay_j²), which is 1 once decay_j² underflows (an
     // opaque layer). For small |u_j h_j| that difference cancels, so those
     // layers take tanh itself. The air (layer 0) has thickness 0: decay_0 = 1.
-    Complex decay[kMaxLayers];
     u[0] = lambda;
     decay[0] = 1.0;
     for (int j = 1; j <= n; ++j) u[j] = VerticalWaveNumber(lambda, WaveNumberSquared(f, 1.0 / rho[j - 1]));
@@ -183,6 +189,36 @@ TEMLoop::Complex TEMLoop::IntegrandHzLayered(double lambda, double r, double z, 
     const int layer = LayerIndex(z);
     LayerRecursion(f, lambda);
     return HzLayeredValue(f, layer, lambda, r, z);
+}
+
+FieldPair TEMLoop::IntegrandPairLayered(double lambda, double r, double z, double f) {
+    const int layer = LayerIndex(z);
+    LayerRecursion(f, lambda);
+    const double j0 = BesselJ(0, lambda * r), j1 = BesselJ(1, lambda * r);
+    if (layer == 0) {
+        const Complex t = SurfaceBracket(f, lambda) * std::exp(lambda * z);
+        return {lambda * j0 * t, -lambda * j1 * t};
+    }
+    Complex u, down, up;
+    LayerTerms(f, layer, lambda, z, u, down, up);
+    return {lambda * j0 * (down + up), u * j1 * (down - up)};
+}
+
+FieldPair TEMLoop::IntegrandPairHalfSpace(double lambda, double r, double z, double f) const {
+    const Complex u = std::sqrt(lambda * lambda + Complex(0.0, -2.0 * kPi * f * Mu0 / rho[0]));
+    const Complex transmission = 2.0 * lambda / (lambda + u);
+    const double j0 = BesselJ(0, lambda * r), j1 = BesselJ(1, lambda * r);
+    if (z >= 0.0) {
+        const Complex t = transmission * std::exp(-u * z);
+        return {lambda * j0 * t, u * j1 * t};
+    }
+    const Complex t = transmission * std::exp(lambda * z);
+    return {lambda * j0 * t, -lambda * j1 * t};
+}
+
+FieldPair TEMLoop::IntegrandPair(KernelId id, double lambda, double r, double z, double f) {
+    return id == KernelId::HalfSpaceHz ? IntegrandPairHalfSpace(lambda, r, z, f)
+                                       : IntegrandPairLayered(lambda, r, z, f);
 }
 
 TEMLoop::Complex TEMLoop::IntegrandHzHalfSpace(double lambda, double r, double z, double f) const {

@@ -356,9 +356,9 @@ const LimitSetup kSetupsAtTheLimits[] = {
 // not hang on the field routines: Hr = r + i·z, Hz = z − i·r, the half-space
 // field f + i·r, the centre field f − i·f.
 struct PlainField : LoopFieldSource {
-    std::complex<double> CalcHr(double, double r, double z) override { return {r, z}; }
-    std::complex<double> CalcHz(double, double r, double z) override { return {z, -r}; }
-    std::complex<double> CalcHzHalfSpace(double f, double r, double) override { return {f, r}; }
+    std::complex<double> CalcHr(double, double r, double z, bool&) override { return {r, z}; }
+    std::complex<double> CalcHz(double, double r, double z, bool&) override { return {z, -r}; }
+    std::complex<double> CalcHzHalfSpace(double f, double r, double, bool&) override { return {f, r}; }
     std::complex<double> CalcHzCentreHalfSpace(double f) override { return {f, -f}; }
 };
 

@@ -276,10 +276,10 @@ TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
                 << c.what << ": " << t->ErrorText().Bytes();
             for (int q = 0; q < 60; ++q) EXPECT_EQ(t->E0[q], Complex(0.0)) << c.what << " " << q;
         }
-        // Each transform of a field that is not finite stops after its first
-        // three evaluations: two runs of 45 × 12 cells and two components.
+        // A transform of a field that is not finite stops after its first
+        // three evaluations, and the field at its first cell: two runs.
         if (std::string(c.reason) == "loop field") {
-            EXPECT_EQ(t->evaluationCount, 2 * 3 * 2 * 45 * 12) << c.what;
+            EXPECT_EQ(t->evaluationCount, 2 * 3) << c.what;
         }
         EXPECT_EQ(t->dirty, !c.kernelKept) << c.what;
         if (!c.kernelKept) {
