@@ -450,7 +450,8 @@ TEST_F(LoopFieldDialogTest, LineStartTakesLengthsUpToTheLimitAndRefusesTheRest) 
 // The dialog on set-ups at the limits of the set-up (and a loop far smaller
 // than any the forward model takes), computed by the engine's field: every
 // button either fills the table with numbers or says where the field is not a
-// number and leaves the table; the saved table holds numbers only.
+// number or did not converge and leaves the table; the saved table holds
+// numbers only.
 TEST_F(LoopFieldDialogTest, SetupsAtTheLimitsShowAndSaveNumbersOnly) {
     for (const LimitSetup& c : kSetupsAtTheLimits) {
         SCOPED_TRACE(c.what);
@@ -479,7 +480,9 @@ TEST_F(LoopFieldDialogTest, SetupsAtTheLimitsShowAndSaveNumbersOnly) {
                     EXPECT_TRUE(Finite(f.ReValue) && Finite(f.ImValue) && Finite(f.PointPosition));
                 } else {
                     ASSERT_EQ(shown.size(), 1);
-                    EXPECT_TRUE(shown[0].startsWith("The field is not a finite number at ")) << shown[0].toStdString();
+                    EXPECT_TRUE(shown[0].startsWith("The field is not a finite number at ") ||
+                                shown[0].startsWith("The field could not be computed to its accuracy at "))
+                        << shown[0].toStdString();
                     EXPECT_EQ(f.ReValue, re);
                     EXPECT_EQ(f.ImValue, im);
                 }
