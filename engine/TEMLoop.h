@@ -51,7 +51,13 @@ public:
     using Complex = std::complex<double>;
 
     static constexpr int kFrequencies = 200;
-    static constexpr int kMaxIntervals = 100;
+    // Pieces of the λ axis one transform may integrate (the intervals between
+    // the cuts, and the parts the first of them may be split into). Next to
+    // the wire of a large loop on a conductor, where the two Bessel factors
+    // beat slowly and the integrand decays only beyond the conductor's
+    // wavenumber, the sum settles after up to about 350 (a loop of 300 m on
+    // 0.01 ohm·m); typical points need a few dozen.
+    static constexpr int kMaxIntervals = 400;
 
     // Loop of the given radius (m) and current (A) on a copy of the model.
     TEMLoop(double radius, const KorBase& model, double current);
@@ -88,8 +94,8 @@ public:
     // Above the ground (L = 0) the field is the up-going continuation of the
     // field at the surface: Hz = λ·J0·T·e^(λz), Hr = −λ·J1·T·e^(λz), T being
     // the surface value of the layer-1 bracket (so free space is mirrored).
-    Complex HrLayeredValue(double f, int layer, double lambda, double r, double z) const;
-    Complex HzLayeredValue(double f, int layer, double lambda, double r, double z) const;
+    Complex HrLayeredValue(int layer, double lambda, double r, double z) const;
+    Complex HzLayeredValue(int layer, double lambda, double r, double z) const;
     // The integrands: layer of z, recursion, value.
     Complex IntegrandHrLayered(double lambda, double r, double z, double f);
     Complex IntegrandHzLayered(double lambda, double r, double z, double f);
@@ -171,9 +177,9 @@ public:
 
     // Continued fraction, one set per component: auxiliary table X[1..],
     // terms T[0..], coefficients a[1..].
-    Complex cfAux[2][kMaxLayers];
-    Complex cfTerm[2][kMaxLayers];
-    Complex cfCoef[2][kMaxLayers];
+    Complex cfAux[2][kMaxIntervals + 1];
+    Complex cfTerm[2][kMaxIntervals + 1];
+    Complex cfCoef[2][kMaxIntervals + 1];
     // Per piece of the λ axis: the centre value at [0] and the pair sum of
     // node i at [i].
     FieldPair nodeValues[kMaxIntervals][128];
@@ -185,15 +191,18 @@ public:
 private:
     void ClearTables();
     // Vertical wavenumber u of layer L (1..n) and its down- and up-going terms
-    // a_L·e^(−u(z − S_L)) and b_L·e^(−u(D_L − z)) at depth z.
-    void LayerTerms(double f, int layer, double lambda, double z, Complex& u, Complex& down, Complex& up) const;
-    // Value of the layer-1 potential a_1 + b_1·e^(−u_1·h_1) at the surface.
-    Complex SurfaceBracket(double f, double lambda) const;
+    // a_L·e^(−u(z − S_L)) and b_L·e^(−u(D_L − z)) at depth z, from the last
+    // LayerRecursion (its f and λ).
+    void LayerTerms(int layer, double z, Complex& u, Complex& down, Complex& up) const;
+    // Value of the layer-1 potential a_1 + b_1·e^(−u_1·h_1) at the surface,
+    // from the last LayerRecursion.
+    Complex SurfaceBracket() const;
     Complex Component(double f, double r, double z, int& status, KernelId id);
 
     bool cfBroken_[2];  // a zero denominator ended the fraction in this attempt
     // Scratch of LayerRecursion, kept here so that a call does not clear it.
-    Complex u_[kMaxLayers], impedance_[kMaxLayers], surface_[kMaxLayers], reflection_[kMaxLayers], decay_[kMaxLayers];
+    Complex u_[kMaxLayers], impedance_[kMaxLayers], surface_[kMaxLayers], reflection_[kMaxLayers], decay_[kMaxLayers],
+        transmission_[kMaxLayers];
 };
 
 }  // namespace zelt

@@ -33,10 +33,10 @@ constexpr double kSettleTolerance = 1e-7;
 // within this fraction of it.
 constexpr double kOrderTolerance = 1e-7;
 // Two orders of a piece's rule cannot be made to agree closer than this
-// fraction of the piece (the rounding of up to 255 values, of the layer
-// recursion behind each and of the phase λr of the point's Bessel factor far
-// out: measured up to 1e-12 at r = 1e9 m), and the sum of the pieces carries
-// as much of the sum of their sizes. Where the field is a small remainder of
+// fraction of the piece: its values carry the rounding of the layer recursion
+// and of the Bessel factors, whose phases λr and λR reach a thousand radians
+// at the last intervals (an error of 1e-13 there); and the sum of the pieces
+// carries as much of the sum of their sizes. Where the field is a small remainder of
 // much larger terms (far from the loop, over a good conductor) that rounding,
 // not the tolerances above, limits what the transform can tell: it is
 // accepted only when that rounding lies within kResolvedFraction of the
@@ -49,12 +49,21 @@ constexpr double kResolvedFraction = 1e-4;
 // both, it can give nearly one and the same wrong value for three intervals
 // in a row (two settled steps).
 constexpr int kSettledIntervals = 3;
+// Deep below the loop (or beneath a conductor) the integrand decays as
+// e^(−λ|z|) or faster, and the interval integrals fall by orders of magnitude
+// from one to the next. Where two successive terms have each fallen to at
+// most kVanishingRatio of the term before, the last below kVanishingTerm of
+// the field, the tail is smaller still: the sum has settled, without waiting
+// out the beat of the two Bessel factors, which such a tail no longer shows
+// (a beat makes a term small, not two in a row a hundred times smaller).
+constexpr double kVanishingTerm = 1e-3 * kSettleTolerance;
+constexpr double kVanishingRatio = 1e-2;
 // Below a depth |z| the integrand decays as e^(−λ|z|) or faster. Where the
 // first interval reaches beyond kHeadSplit/|z|, the integrand lives in a small
-// part of it, between the lowest orders' nodes: it is cut at 4/|z|, 8/|z|, …
-// 64/|z| (beyond, e^(−64) of it is left).
+// part of it, between the lowest orders' nodes: it is cut at 8/|z|, 16/|z|, …
+// 128/|z| (beyond, e^(−128) of it is left).
 constexpr double kHeadSplit = 8.0;
-constexpr double kHeadFirst = 4.0;
+constexpr double kHeadFirst = 8.0;
 constexpr int kHeadPieces = 5;
 // The free-space part is taken out first near the wire: within a quarter of
 // the loop's radius of the loop's plane and twice the radius of its axis,
@@ -69,6 +78,10 @@ constexpr double kNearAxisRadii = 2.0;
 // that sum cannot resolve the field to kSettleTolerance (the rest carries
 // rounding of the free-space size), and the plain transform is taken.
 constexpr double kResolvableFraction = 1e-5;
+// The arithmetic-geometric mean of the free-space field converges
+// quadratically: from k' = 1e-300 it needs 12 steps to settle to rounding.
+constexpr int kAgmSteps = 40;
+constexpr double kAgmSettled = 1e-17;
 
 bool Settled(const FieldPair& now, const FieldPair& before, double size, double noise) {
     return Size(now - before) <= std::max(kSettleTolerance * size, noise);
@@ -149,15 +162,28 @@ TEMLoop::Complex TEMLoop::CalcHzCentreHalfSpace(double f) const {
 
 FieldPair TEMLoop::FreeSpaceTransform(double r, double z) const {
     // The field of a loop of unit radius and current at (ρ, ζ) = (|r|, z)/R,
-    // from its vector potential (modulus m = k², k² = 4ρ/((1 + ρ)² + ζ²)),
-    // and the transform 2·H/R² that gives it.
+    // from its vector potential (modulus k, k² = 4ρ/((1 + ρ)² + ζ²), and its
+    // complement k'² = 1 − k² = ((1 − ρ)² + ζ²)/((1 + ρ)² + ζ²)), and the
+    // transform 2·H/R² that gives it.
     const double rho = std::fabs(r) / radius, zeta = z / radius;
     const double far2 = (1 + rho) * (1 + rho) + zeta * zeta, near2 = (1 - rho) * (1 - rho) + zeta * zeta;
-    const double k = std::sqrt(4 * rho / far2);
-    const double K = std::comp_ellint_1(k), E = std::comp_ellint_2(k);
-    const double c = 1.0 / (2 * kPi * std::sqrt(far2));
-    const double hz = c * (K + (1 - rho * rho - zeta * zeta) / near2 * E);
-    double hr = rho == 0 ? 0.0 : c * zeta / rho * (-K + (1 + rho * rho + zeta * zeta) / near2 * E);
+    // K = π/(2·AGM(1, k')) and E = K·(1 − Σ 2^(n−1)·c_n²), c_0 = k, by the
+    // arithmetic-geometric mean. It starts from k' itself: next to the wire k
+    // rounds to 1, and K = K(k) would be infinite there.
+    double a = 1.0, b = std::sqrt(near2 / far2), c = std::sqrt(4 * rho / far2);
+    double sum = 0.5 * c * c, weight = 0.5;
+    for (int n = 0; n < kAgmSteps && c > kAgmSettled * a; ++n) {
+        c = 0.5 * (a - b);
+        const double mean = 0.5 * (a + b);
+        b = std::sqrt(a * b);
+        a = mean;
+        weight *= 2;
+        sum += weight * c * c;
+    }
+    const double K = kPi / (2 * a), E = K * (1 - sum);
+    const double prefactor = 1.0 / (2 * kPi * std::sqrt(far2));
+    const double hz = prefactor * (K + (1 - rho * rho - zeta * zeta) / near2 * E);
+    double hr = rho == 0 ? 0.0 : prefactor * zeta / rho * (-K + (1 + rho * rho + zeta * zeta) / near2 * E);
     if (r < 0) hr = -hr;  // J1(λr) is odd in r
     const double scale = 2.0 / (radius * radius);
     return {Complex(scale * hz), Complex(scale * hr)};
@@ -251,10 +277,18 @@ FieldPair TEMLoop::IntegrateBetweenZeros(double nu, double r, double z, double f
             sums[k - 1] = {UpdateContinuedFraction(termZ, k, 0), UpdateContinuedFraction(termR, k, 1)};
         }
     };
-    // Whether the last kSettledIntervals extrapolated sums agree.
+    // Whether the last kSettledIntervals extrapolated sums agree, or the last
+    // two terms have vanished.
     auto settled = [&](int count) {
-        if (count < kSettledIntervals + 1) return false;
         const double size = Size(offset + sums[count - 1]), rounding = noise();
+        if (count >= 3) {
+            const double last = Size(FieldPair{termZ[count - 1], termR[count - 1]});
+            const double before = Size(FieldPair{termZ[count - 2], termR[count - 2]});
+            const double first = Size(FieldPair{termZ[count - 3], termR[count - 3]});
+            if (last <= kVanishingTerm * size && last <= kVanishingRatio * before && before <= kVanishingRatio * first)
+                return true;
+        }
+        if (count < kSettledIntervals + 1) return false;
         for (int k = count - kSettledIntervals; k < count; ++k) {
             if (!Settled(sums[k], sums[k - 1], size, rounding)) return false;
         }

@@ -324,10 +324,23 @@ TEST(LoopField, FreeSpaceIsRightForEveryLoopSizeDepthAndDistance) {
     // transform once took for the field: deep on the axis (z ≫ R) it took
     // the first interval, between whose nodes the integrand lived, for the
     // whole; for small and large loops its absolute tolerances exceeded the
-    // field; next to the wire its intervals ran out unnoticed.
+    // field; next to the wire its intervals ran out unnoticed. A hair's
+    // breadth from the wire (1e-8 R) the modulus of the elliptic integrals
+    // rounds to 1: the closed form the transform subtracts there must start
+    // from its complement.
+    // The reference itself against the standard library's elliptic integrals
+    // where those keep their digits (away from the wire).
+    for (const double x : {0.0, 0.3, 0.9, 1.5, 4.0}) {
+        for (const double y : {0.05, 0.5, 3.0}) {
+            const FieldL agm = FreeSpaceAgm(1, 1, x, y);
+            const FreeField lib = FreeSpace(1, 1, x, y);
+            EXPECT_NEAR(static_cast<double>(agm.hz), lib.hz, 1e-12 * std::hypot(lib.hz, lib.hr)) << x << " " << y;
+            EXPECT_NEAR(static_cast<double>(agm.hr), lib.hr, 1e-12 * std::hypot(lib.hz, lib.hr)) << x << " " << y;
+        }
+    }
     const double radii[] = {1e-3, 1.0, 173.0, 1e3, 3e4, 1e5};
-    const double across[] = {0, 0.3, 0.6, 0.999, 1.001, 1.7, 10, 1000};      // r/R
-    const double deep[] = {-2, 1e-4, 0.01, 0.3, 1, 20, 100, 230, 300, 1e4};  // z/R
+    const double across[] = {0, 0.3, 0.6, 0.999, 1, 1.001, 1.7, 10, 1000};                            // r/R
+    const double deep[] = {-2, -1e-4, 1e-8, 1e-6, 1e-4, 0.01, 0.3, 1, 20, 100, 230, 300, 1000, 1e4};  // z/R
     for (double R : radii) {
         auto loop = std::make_unique<TEMLoop>(R, zelt_test::Layers({{1, 20}, {0.01, 0}}), kCurrent);
         for (double x : across) {
@@ -350,17 +363,23 @@ TEST(LoopField, FreeSpaceIsRightForEveryLoopSizeDepthAndDistance) {
 
 TEST(LoopField, FarFieldOnAResistiveHalfSpaceIsTheDipoles) {
     // 1e5 ohm·m at 2128.87 Hz, 0.1 m deep: beyond the skin depth (3.4 km) Hz
-    // falls as 1/r⁵, a remainder of terms far larger than itself. Out to
-    // 3e8 m it is resolved; from about 1e9 m the rounding of the terms
-    // exceeds what is asked of it, and the transform says so.
+    // falls as 1/r⁵, the remainder of terms up to 1e12 times larger. There the
+    // earth's transmission 1 + R_0 = 2λ/(λ + u) is a small number (λ ≪ |k|),
+    // which must not be formed as 1 plus a reflection near −1. Out to 1e9 m
+    // the field is resolved; farther out, where the terms' rounding may
+    // exceed what is asked of it, the transform either is right or says it is
+    // not (a value that is not a number).
     const double f = 2128.87, moment = kCurrent * kPi * kRadius * kRadius;
     auto loop = std::make_unique<TEMLoop>(kRadius, zelt_test::Layers({{1e5, 0}}), kCurrent);
-    for (double r : {1e4, 1e5, 1e6, 1e7, 3e7, 1e8, 3e8}) {
+    for (double r : {1e4, 1e5, 1e6, 1e7, 3e7, 1e8, 3e8, 1e9}) {
         const Complex hz = loop->CalcHz(f, r, 0.1), ref = DipoleOnHalfSpace(moment, 1e5, f, r);
         EXPECT_LE(std::abs(hz - ref), 1e-3 * std::abs(ref)) << "r " << r << " m: " << hz << " vs " << ref;
     }
-    const Complex far = loop->CalcHz(f, 1e12, 0.1);
-    EXPECT_TRUE(std::isnan(far.real()) && std::isnan(far.imag())) << far;
+    for (double r : {1e10, 1e12, 1e15, 1e20, 3.4e38}) {
+        const Complex hz = loop->CalcHz(f, r, 0.1), ref = DipoleOnHalfSpace(moment, 1e5, f, r);
+        EXPECT_TRUE((std::isnan(hz.real()) && std::isnan(hz.imag())) || std::abs(hz - ref) <= 1e-3 * std::abs(ref))
+            << "r " << r << " m: " << hz << " vs " << ref;
+    }
 }
 
 TEST(LoopField, OverAndBelowConductorsMatchABruteForceIntegral) {
@@ -380,6 +399,11 @@ TEST(LoopField, OverAndBelowConductorsMatchABruteForceIntegral) {
         {50, {{100, 300}, {1e-3, 0}}, 60, 295},
         {50, {{0.1, 5}, {100, 0}}, 40, 1},
         {50, {{20, 0}}, 150, 0.5},
+        // Next to the wire of large loops on conductors: the beat of the two
+        // Bessel factors decays only beyond the conductor's wavenumber, and
+        // the sum settles after 160 and 140 intervals.
+        {300, {{1, 0}}, 302.68592432054947, 2},
+        {150, {{0.01, 0}}, 138.08129915239726, 2},
     };
     const double f = 2128.87;
     for (const Case& c : cases) {

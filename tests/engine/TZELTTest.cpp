@@ -246,6 +246,14 @@ TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
     };
     const Case cases[] = {
         {"infinite field", [](Sounding& s) { s.B0 = INFINITY; }, "loop field", false},
+        // A 3 km loop on 0.002 ohm·m: the field beneath its wire, 10 m deep,
+        // needs more intervals than a transform may take.
+        {"loop field that does not converge",
+         [](Sounding& s) {
+             s.radius = 3000;
+             s.model.rho[0] = 0.002;
+         },
+         "did not converge at a radius of", false},
         {"field NaN", [](Sounding& s) { s.B0 = std::nan(""); }, "loop field", false},
         {"inclination NaN", [](Sounding& s) { s.inclination = std::nan(""); }, "kernel", false},
         {"infinite pulse current", [](Sounding& s) { s.currents[7] = INFINITY; }, "kernel", false},
