@@ -200,6 +200,17 @@ private:
     Complex Component(double f, double r, double z, int& status, KernelId id);
 
     bool cfBroken_[2];  // a zero denominator ended the fraction in this attempt
+    // Scratch of a transform, kept here so that a transform does not clear
+    // it: per piece its ends, interval, value and last change of order; per
+    // interval the terms of each component and the extrapolated sums.
+    struct TransformScratch {
+        double pieceA[kMaxIntervals], pieceB[kMaxIntervals], change[kMaxIntervals];
+        int pieceTerm[kMaxIntervals];
+        FieldPair piece[kMaxIntervals];
+        Complex termZ[kMaxIntervals], termR[kMaxIntervals];
+        FieldPair sums[kMaxIntervals];
+    };
+    TransformScratch scratch_;
     // Scratch of LayerRecursion, kept here so that a call does not clear it.
     Complex u_[kMaxLayers], impedance_[kMaxLayers], surface_[kMaxLayers], reflection_[kMaxLayers], decay_[kMaxLayers],
         transmission_[kMaxLayers];

@@ -240,13 +240,16 @@ FieldPair TEMLoop::IntegrateBetweenZeros(double nu, double r, double z, double f
 
     // Per piece of the λ axis: its ends, its interval, its value at the
     // highest order reached and how much that order changed it.
-    double pieceA[kMaxIntervals], pieceB[kMaxIntervals], change[kMaxIntervals];
-    int pieceTerm[kMaxIntervals];
-    FieldPair piece[kMaxIntervals];
+    double* pieceA = scratch_.pieceA;
+    double* pieceB = scratch_.pieceB;
+    double* change = scratch_.change;
+    int* pieceTerm = scratch_.pieceTerm;
+    FieldPair* piece = scratch_.piece;
     // Per interval: its integral (the sum of its pieces), each component's
     // terms for the continued fractions, and the extrapolated sums.
-    Complex termZ[kMaxIntervals], termR[kMaxIntervals];
-    FieldPair sums[kMaxIntervals];
+    Complex* termZ = scratch_.termZ;
+    Complex* termR = scratch_.termR;
+    FieldPair* sums = scratch_.sums;
     FieldPair partial{};
 
     // Raises the order of a piece until its two highest orders agree within
