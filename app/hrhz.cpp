@@ -145,11 +145,19 @@ std::unique_ptr<LoopFieldSource> TCalculateHrHzForm::MakeLoop() const {
 namespace {
 
 // A field value that the table can show and the Hr/Hz table can write: both
-// parts finite. Otherwise the point is named in a message.
-bool FiniteField(const std::complex<double>& v, const QString& where) {
-    if (std::isfinite(v.real()) && std::isfinite(v.imag())) return true;
-    platform::ShowMessage("The field is not a finite number " + where + ": the table stays as it was.");
-    return false;
+// parts finite, and its integral converged. Otherwise the point is named in a
+// message.
+bool UsableField(const std::complex<double>& v, bool converged, const QString& where) {
+    if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) {
+        platform::ShowMessage("The field is not a finite number " + where + ": the table stays as it was.");
+        return false;
+    }
+    if (!converged) {
+        platform::ShowMessage("The field could not be computed to its accuracy " + where +
+                              " (its integral did not converge): the table stays as it was.");
+        return false;
+    }
+    return true;
 }
 
 QString AtPoint(double r, double z) {
@@ -159,14 +167,15 @@ QString AtPoint(double r, double z) {
 }  // namespace
 
 void TCalculateHrHzForm::FillPoints(const std::function<double(int)>& position,
-                                    const std::function<std::complex<double>(double)>& field,
+                                    const std::function<std::complex<double>(double, bool&)>& field,
                                     const std::function<QString(double)>& where) {
     // All points first, then the arrays: a failure leaves the table as it was.
     std::vector<double> p(PointCount), re(PointCount), im(PointCount);
     for (int i = 0; i < PointCount; ++i) {
         p[i] = position(i);
-        const std::complex<double> v = field(p[i]);
-        if (!FiniteField(v, where(p[i]))) return;
+        bool converged = true;
+        const std::complex<double> v = field(p[i], converged);
+        if (!UsableField(v, converged, where(p[i]))) return;
         re[i] = v.real();
         im[i] = v.imag();
     }
@@ -199,10 +208,10 @@ void TCalculateHrHzForm::CaculatehrhzExecute() {
     if (!loop) return;
     // 100 points 3·R/100 apart, spanning three loop radii from the start.
     FillPoints([&](int i) { return i * LoopRadius * 3.0 / PointCount + (alongR ? r0 : z0); },
-               [&](double s) {
+               [&](double s, bool& converged) {
                    const double r = alongR ? s : r0;
                    const double z = alongR ? z0 : s;
-                   return radial ? loop->CalcHr(Frequency, r, z) : loop->CalcHz(Frequency, r, z);
+                   return radial ? loop->CalcHr(Frequency, r, z, converged) : loop->CalcHz(Frequency, r, z, converged);
                },
                [&](double s) { return alongR ? AtPoint(s, z0) : AtPoint(r0, s); });
 }
@@ -215,8 +224,9 @@ void TCalculateHrHzForm::ShowModelExecute() {
     const double depth = 5.0;  // m
     std::complex<double> v[3];
     for (int j = 0; j < 3; ++j) {
-        v[j] = loop->CalcHzHalfSpace(kHalfSpaceTestFrequency, radii[j], depth);
-        if (!FiniteField(v[j], AtPoint(radii[j], depth) + " over the half-space")) return;
+        bool converged = true;
+        v[j] = loop->CalcHzHalfSpace(kHalfSpaceTestFrequency, radii[j], depth, converged);
+        if (!UsableField(v[j], converged, AtPoint(radii[j], depth) + " over the half-space")) return;
     }
     for (int j = 0; j < 3 && j < PointCount; ++j) {
         PointPosition[j] = radii[j];
@@ -231,7 +241,11 @@ void TCalculateHrHzForm::BitBtn3Click() {
     std::unique_ptr<LoopFieldSource> loop = MakeLoop();
     if (!loop) return;
     // Frequencies 10, 110, ... 9910 Hz in the position column.
-    FillPoints([](int i) { return i * 100 + 10.0; }, [&](double f) { return loop->CalcHzCentreHalfSpace(f); },
+    FillPoints([](int i) { return i * 100 + 10.0; },
+               [&](double f, bool& converged) {
+                   converged = true;  // a closed form
+                   return loop->CalcHzCentreHalfSpace(f);
+               },
                [](double f) { return "at the loop's centre at " + platform::FloatToText(f) + " Hz"; });
 }
 

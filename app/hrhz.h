@@ -68,11 +68,12 @@ private:
     // cannot be computed.
     std::unique_ptr<LoopFieldSource> MakeLoop() const;
     bool HasArrays() const;
-    // Fills the arrays: point i at position(i) with the value field(position).
-    // A value that is not finite is named (where(position) says where) and
+    // Fills the arrays: point i at position(i) with the value
+    // field(position, converged). A value that is not finite, or whose
+    // integral did not converge, is named (where(position) says where) and
     // leaves the arrays as they were.
     void FillPoints(const std::function<double(int)>& position,
-                    const std::function<std::complex<double>(double)>& field,
+                    const std::function<std::complex<double>(double, bool&)>& field,
                     const std::function<QString(double)>& where);
     // The start of the line from EditR and EditZ: a box that holds no number
     // raises the conversion error; one beyond the limit of a length is refused

@@ -2,55 +2,23 @@
 
 #include "engine/Constants.h"
 
+#include <math.h>
+
 #include <cmath>
 #include <limits>
 
 namespace zelt {
 namespace {
 
-// Polynomial in y with coefficients c[0] + c[1]·y + …, by Horner's rule.
-template <int N>
-double Poly(const double (&c)[N], double y) {
-    double v = c[N - 1];
-    for (int i = N - 2; i >= 0; --i) v = c[i] + y * v;
-    return v;
-}
+// J0 and J1 from the C library (accurate to a few units in the last place).
+// The loop's field far from it, and over a good conductor, is the small
+// remainder of integrals whose terms are many orders larger: the transforms
+// of the odd powers of λ in the integrand vanish only as far as J0 and J1 are
+// exact. With rational approximations good to 1e-8 the field on a resistive
+// half-space came out 4e-4 off at 1e7 m and 4e-2 at 1e9 m.
+double BesselJ0(double x) { return ::j0(x); }
 
-// Rational approximations for |x| < 8 (y = x²) ...
-constexpr double kR0[] = {57568490574.0, -13362590354.0, 651619640.7, -11214424.18, 77392.33017, -184.9052456};
-constexpr double kS0[] = {57568490411.0, 1029532985.0, 9494680.718, 59272.64853, 267.8532712, 1.0};
-constexpr double kR1[] = {72362614232.0, -7895059235.0, 242396853.1, -2972611.439, 15704.4826, -30.16036606};
-constexpr double kS1[] = {144725228443.0, 2300535178.0, 18583304.74, 99447.43394, 376.9991397, 1.0};
-// ... and the amplitude and phase corrections of the asymptotic forms (y = (8/|x|)²).
-constexpr double kP0[] = {1.0, -0.001098628627, 2.734510407e-05, -2.073370639e-06, 2.093887211e-07};
-constexpr double kQ0[] = {-0.01562499995, 0.0001430488765, -6.91114765e-06, 7.621095161e-07, -9.34935152e-08};
-constexpr double kP1[] = {1.0, 0.00183105, -3.516396496e-05, 2.457520174e-06, -2.40337019e-07};
-constexpr double kQ1[] = {0.04687499995, -0.0002002690873, 8.449199096e-06, -8.8228987e-07, 1.05787412e-07};
-
-double BesselJ0(double x) {
-    const double ax = std::fabs(x);
-    if (ax < 8.0) {
-        const double y = x * x;
-        return Poly(kR0, y) / Poly(kS0, y);
-    }
-    const double z = 8.0 / ax;
-    const double y = z * z;
-    const double xi = ax - 0.785398164;
-    return std::sqrt(0.636619772 / ax) * (std::cos(xi) * Poly(kP0, y) - z * std::sin(xi) * Poly(kQ0, y));
-}
-
-double BesselJ1(double x) {
-    const double ax = std::fabs(x);
-    if (ax < 8.0) {
-        const double y = x * x;
-        return x * Poly(kR1, y) / Poly(kS1, y);
-    }
-    const double z = 8.0 / ax;
-    const double y = z * z;
-    const double xi = ax - 2.356194491;
-    const double v = std::sqrt(0.636619772 / ax) * (std::cos(xi) * Poly(kP1, y) - z * std::sin(xi) * Poly(kQ1, y));
-    return x < 0.0 ? -v : v;
-}
+double BesselJ1(double x) { return ::j1(x); }
 
 // J_n(|x|) for n ≥ 2.
 double BesselJHigh(int n, double ax) {

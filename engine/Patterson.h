@@ -27,10 +27,10 @@ inline const double* WeightBlock(int order) { return kWeight + PositiveNodes(ord
 // Integral of g over [a, b] at order p (1..7). `values` holds the centre value
 // at [0] and the pair sum of node i at [i]; its first `known` orders (0 = none)
 // are taken as already evaluated there, the rest are evaluated and stored.
-// g(λ) returns std::complex<double>; evaluations are counted in `evaluations`.
-template <class Integrand>
-std::complex<double> Integrate(double a, double b, int order, int known, std::complex<double>* values, Integrand&& g,
-                               long long& evaluations) {
+// g(λ) returns a Value (a complex number, or any vector of them with + and
+// scaling by a double); evaluations are counted in `evaluations`.
+template <class Value, class Integrand>
+Value Integrate(double a, double b, int order, int known, Value* values, Integrand&& g, long long& evaluations) {
     const double c = (a + b) / 2;
     const double h = (b - a) / 2;
     if (known <= 0) {
@@ -41,20 +41,14 @@ std::complex<double> Integrate(double a, double b, int order, int known, std::co
     const int n = PositiveNodes(order);
     for (int i = PositiveNodes(known) + 1; i <= n; ++i) {
         const double x = kNode[i - 1];
-        const std::complex<double> upper = g(c + h * x);
-        const std::complex<double> lower = g(c - h * x);
-        values[i] = upper + lower;
+        values[i] = g(c + h * x) + g(c - h * x);
         evaluations += 2;
     }
-    // Weighted sums of the real and the imaginary parts, centre first.
+    // The weighted sum, centre first.
     const double* w = WeightBlock(order);
-    double re = w[n] * values[0].real();
-    double im = w[n] * values[0].imag();
-    for (int i = 1; i <= n; ++i) {
-        re += w[i - 1] * values[i].real();
-        im += w[i - 1] * values[i].imag();
-    }
-    return {h * re, h * im};
+    Value sum = w[n] * values[0];
+    for (int i = 1; i <= n; ++i) sum = sum + w[i - 1] * values[i];
+    return h * sum;
 }
 
 }  // namespace zelt::patterson

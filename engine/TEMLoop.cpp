@@ -14,6 +14,19 @@ constexpr double kImpedanceFloor = 1e-16;
 // computed directly.
 constexpr double kSmallTanhArgument = 0.5;
 
+// a/b by Smith's method: the larger part of b divides, so that no square of it
+// can overflow or underflow. Inline, it spares the recursion the library call
+// that complex division otherwise is; both parts are as accurate.
+inline std::complex<double> Quotient(std::complex<double> a, std::complex<double> b) {
+    const double br = b.real(), bi = b.imag();
+    if (std::fabs(br) >= std::fabs(bi)) {
+        const double ratio = bi / br, d = br + bi * ratio;
+        return {(a.real() + a.imag() * ratio) / d, (a.imag() - a.real() * ratio) / d};
+    }
+    const double ratio = br / bi, d = bi + br * ratio;
+    return {(a.real() * ratio + a.imag()) / d, (a.imag() * ratio - a.real()) / d};
+}
+
 }  // namespace
 
 TEMLoop::TEMLoop(double loopRadius, const KorBase& model, double loopCurrent) : KorBase(model) {
@@ -41,17 +54,17 @@ void TEMLoop::ClearTables() {
     radius = 0.0;
     dirty = false;
     for (double& v : frequencyTable) v = 0.0;
-    for (int j = 0; j < kMaxLayers; ++j) {
-        downFactor[j] = upFactor[j] = 0.0;
-        cfAux[j] = cfTerm[j] = cfCoef[j] = 0.0;
+    for (int j = 0; j < kMaxLayers; ++j) downFactor[j] = upFactor[j] = 0.0;
+    for (int c = 0; c < 2; ++c) {
+        for (int k = 0; k <= kMaxIntervals; ++k) cfAux[c][k] = cfTerm[c][k] = cfCoef[c][k] = 0.0;
     }
     for (auto& interval : nodeValues)
-        for (Complex& v : interval) v = 0.0;
+        for (FieldPair& v : interval) v = FieldPair{};
     for (int& v : storedOrder) v = 0;
     intervalIndex = 0;
     storedCount = 0;
     evaluationCount = 0;
-    cfBroken_ = false;
+    cfBroken_[0] = cfBroken_[1] = false;
 }
 
 platform::Utf8Text TEMLoop::FieldModelError() const {
@@ -105,49 +118,66 @@ void TEMLoop::LayerRecursion(double f, double lambda) {
     const int n = nRes;
     const double omega = 2.0 * kPi * f;
     const Complex minusIOmegaMu(0.0, -omega * Mu0);
-    Complex u[kMaxLayers], Z[kMaxLayers], C[kMaxLayers], R[kMaxLayers];
+    // The scratch tables are members: as locals of 128 complex numbers each
+    // they would be cleared on every call, which cost more than the
+    // recursion itself for a few layers.
+    Complex* u = u_;
+    Complex* Z = impedance_;
+    Complex* C = surface_;
+    Complex* R = reflection_;
+    Complex* T = transmission_;
+    Complex* decay = decay_;
 
     // One exponential per layer serves the whole recursion: decay_j =
     // e^(−u_j h_j) across layer j, its square e^(−2u_j h_j), and tanh(u_j h_j) =
     // (1 − decay_j²)/(1 + decay_j²), which is 1 once decay_j² underflows (an
     // opaque layer). For small |u_j h_j| that difference cancels, so those
     // layers take tanh itself. The air (layer 0) has thickness 0: decay_0 = 1.
-    Complex decay[kMaxLayers];
     u[0] = lambda;
     decay[0] = 1.0;
     for (int j = 1; j <= n; ++j) u[j] = VerticalWaveNumber(lambda, WaveNumberSquared(f, 1.0 / rho[j - 1]));
-    for (int j = 0; j <= n; ++j) Z[j] = minusIOmegaMu / u[j] + kImpedanceFloor;
+    for (int j = 0; j <= n; ++j) Z[j] = Quotient(minusIOmegaMu, u[j]) + kImpedanceFloor;
     for (int j = 1; j <= n - 1; ++j) decay[j] = std::exp(-u[j] * h[j - 1]);
 
     C[n] = Z[n];
     for (int j = n - 1; j >= 1; --j) {
         const Complex uh = u[j] * h[j - 1];
         const Complex decay2 = decay[j] * decay[j];
-        const Complex t = std::abs(uh) < kSmallTanhArgument ? std::tanh(uh) : (1.0 - decay2) / (1.0 + decay2);
-        C[j] = Z[j] * (C[j + 1] + Z[j] * t) / (Z[j] + C[j + 1] * t);
+        const Complex t = std::norm(uh) < kSmallTanhArgument * kSmallTanhArgument
+                              ? std::tanh(uh)
+                              : Quotient(1.0 - decay2, 1.0 + decay2);
+        C[j] = Quotient(Z[j] * (C[j + 1] + Z[j] * t), Z[j] + C[j + 1] * t);
     }
-    for (int j = 0; j <= n - 1; ++j) R[j] = (C[j + 1] - Z[j]) / (C[j + 1] + Z[j]);
+    // R_j = (C − Z)/(C + Z) and the transmission 1 + R_j = 2C/(C + Z), with
+    // C = C_(j+1) and Z = Z_j. Where the stack below is far more conductive
+    // than layer j (in the air for λ ≪ |k|, far from the loop) R_j is near −1,
+    // and 1 + R_j formed from it would keep only the digits of 2λ/|k|: the
+    // transmission is formed from the impedances directly.
+    for (int j = 0; j <= n - 1; ++j) {
+        const Complex inverse = Quotient(1.0, C[j + 1] + Z[j]);
+        R[j] = (C[j + 1] - Z[j]) * inverse;
+        T[j] = 2.0 * C[j + 1] * inverse;
+    }
 
     // a_0 = 1 is the source term at the surface and b_0 = R_0 its reflection.
     downFactor[0] = 1.0;
     upFactor[0] = R[0];
     for (int j = 1; j <= n - 1; ++j) {
-        downFactor[j] = (1.0 + R[j - 1]) / (1.0 + R[j] * (decay[j] * decay[j])) * (downFactor[j - 1] * decay[j - 1]);
+        downFactor[j] = Quotient(T[j - 1], 1.0 + R[j] * (decay[j] * decay[j])) * (downFactor[j - 1] * decay[j - 1]);
         upFactor[j] = R[j] * downFactor[j] * decay[j];
     }
-    downFactor[n] = downFactor[n - 1] * (1.0 + R[n - 1]) * decay[n - 1];
+    downFactor[n] = downFactor[n - 1] * T[n - 1] * decay[n - 1];
     upFactor[n] = 0.0;
 }
 
-TEMLoop::Complex TEMLoop::SurfaceBracket(double f, double lambda) const {
+TEMLoop::Complex TEMLoop::SurfaceBracket() const {
     Complex u, down, up;
-    LayerTerms(f, 1, lambda, 0.0, u, down, up);
+    LayerTerms(1, 0.0, u, down, up);
     return down + up;
 }
 
-void TEMLoop::LayerTerms(double f, int layer, double lambda, double z, Complex& u, Complex& down, Complex& up) const {
-    const Complex kappa(0.0, -2.0 * kPi * f * Mu0);
-    u = std::sqrt(lambda * lambda + kappa / rho[layer - 1]);
+void TEMLoop::LayerTerms(int layer, double z, Complex& u, Complex& down, Complex& up) const {
+    u = u_[layer];  // of the recursion at (f, λ), which the factors come from
     double top = 0.0;
     for (int j = 0; j < layer - 1; ++j) top += h[j];
     down = downFactor[layer] * std::exp(-u * (z - top));
@@ -159,30 +189,60 @@ void TEMLoop::LayerTerms(double f, int layer, double lambda, double z, Complex& 
     }
 }
 
-TEMLoop::Complex TEMLoop::HrLayeredValue(double f, int layer, double lambda, double r, double z) const {
-    if (layer == 0) return -lambda * BesselJ(1, lambda * r) * SurfaceBracket(f, lambda) * std::exp(lambda * z);
+TEMLoop::Complex TEMLoop::HrLayeredValue(int layer, double lambda, double r, double z) const {
+    if (layer == 0) return -lambda * BesselJ(1, lambda * r) * SurfaceBracket() * std::exp(lambda * z);
     Complex u, down, up;
-    LayerTerms(f, layer, lambda, z, u, down, up);
+    LayerTerms(layer, z, u, down, up);
     return u * BesselJ(1, lambda * r) * (down - up);
 }
 
-TEMLoop::Complex TEMLoop::HzLayeredValue(double f, int layer, double lambda, double r, double z) const {
-    if (layer == 0) return lambda * BesselJ(0, lambda * r) * SurfaceBracket(f, lambda) * std::exp(lambda * z);
+TEMLoop::Complex TEMLoop::HzLayeredValue(int layer, double lambda, double r, double z) const {
+    if (layer == 0) return lambda * BesselJ(0, lambda * r) * SurfaceBracket() * std::exp(lambda * z);
     Complex u, down, up;
-    LayerTerms(f, layer, lambda, z, u, down, up);
+    LayerTerms(layer, z, u, down, up);
     return lambda * BesselJ(0, lambda * r) * (down + up);
 }
 
 TEMLoop::Complex TEMLoop::IntegrandHrLayered(double lambda, double r, double z, double f) {
     const int layer = LayerIndex(z);
     LayerRecursion(f, lambda);
-    return HrLayeredValue(f, layer, lambda, r, z);
+    return HrLayeredValue(layer, lambda, r, z);
 }
 
 TEMLoop::Complex TEMLoop::IntegrandHzLayered(double lambda, double r, double z, double f) {
     const int layer = LayerIndex(z);
     LayerRecursion(f, lambda);
-    return HzLayeredValue(f, layer, lambda, r, z);
+    return HzLayeredValue(layer, lambda, r, z);
+}
+
+FieldPair TEMLoop::IntegrandPairLayered(double lambda, double r, double z, double f) {
+    const int layer = LayerIndex(z);
+    LayerRecursion(f, lambda);
+    const double j0 = BesselJ(0, lambda * r), j1 = BesselJ(1, lambda * r);
+    if (layer == 0) {
+        const Complex t = SurfaceBracket() * std::exp(lambda * z);
+        return {lambda * j0 * t, -lambda * j1 * t};
+    }
+    Complex u, down, up;
+    LayerTerms(layer, z, u, down, up);
+    return {lambda * j0 * (down + up), u * j1 * (down - up)};
+}
+
+FieldPair TEMLoop::IntegrandPairHalfSpace(double lambda, double r, double z, double f) const {
+    const Complex u = std::sqrt(lambda * lambda + Complex(0.0, -2.0 * kPi * f * Mu0 / rho[0]));
+    const Complex transmission = 2.0 * lambda / (lambda + u);
+    const double j0 = BesselJ(0, lambda * r), j1 = BesselJ(1, lambda * r);
+    if (z >= 0.0) {
+        const Complex t = transmission * std::exp(-u * z);
+        return {lambda * j0 * t, u * j1 * t};
+    }
+    const Complex t = transmission * std::exp(lambda * z);
+    return {lambda * j0 * t, -lambda * j1 * t};
+}
+
+FieldPair TEMLoop::IntegrandPair(KernelId id, double lambda, double r, double z, double f) {
+    return id == KernelId::HalfSpaceHz ? IntegrandPairHalfSpace(lambda, r, z, f)
+                                       : IntegrandPairLayered(lambda, r, z, f);
 }
 
 TEMLoop::Complex TEMLoop::IntegrandHzHalfSpace(double lambda, double r, double z, double f) const {

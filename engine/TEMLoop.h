@@ -34,12 +34,30 @@ enum class KernelId {
     LayeredHz = 32,    // the layered vertical value
 };
 
+// The two components of the field at a point (or of their integrands and
+// transforms): the vertical and the radial one.
+struct FieldPair {
+    std::complex<double> z, r;
+};
+inline FieldPair operator+(const FieldPair& a, const FieldPair& b) { return {a.z + b.z, a.r + b.r}; }
+inline FieldPair operator-(const FieldPair& a, const FieldPair& b) { return {a.z - b.z, a.r - b.r}; }
+inline FieldPair operator*(double w, const FieldPair& a) { return {w * a.z, w * a.r}; }
+// The size of the field vector: sqrt(|z|² + |r|²).
+inline double Size(const FieldPair& v) { return std::sqrt(std::norm(v.z) + std::norm(v.r)); }
+inline bool IsFinite(const FieldPair& v) { return IsFinite(v.z) && IsFinite(v.r); }
+
 class TEMLoop : public KorBase {
 public:
     using Complex = std::complex<double>;
 
     static constexpr int kFrequencies = 200;
-    static constexpr int kMaxIntervals = 100;
+    // Pieces of the λ axis one transform may integrate (the intervals between
+    // the cuts, and the parts the first of them may be split into). Next to
+    // the wire of a large loop on a conductor, where the two Bessel factors
+    // beat slowly and the integrand decays only beyond the conductor's
+    // wavenumber, the sum settles after up to about 350 (a loop of 300 m on
+    // 0.01 ohm·m); typical points need a few dozen.
+    static constexpr int kMaxIntervals = 400;
 
     // Loop of the given radius (m) and current (A) on a copy of the model.
     TEMLoop(double radius, const KorBase& model, double current);
@@ -76,56 +94,77 @@ public:
     // Above the ground (L = 0) the field is the up-going continuation of the
     // field at the surface: Hz = λ·J0·T·e^(λz), Hr = −λ·J1·T·e^(λz), T being
     // the surface value of the layer-1 bracket (so free space is mirrored).
-    Complex HrLayeredValue(double f, int layer, double lambda, double r, double z) const;
-    Complex HzLayeredValue(double f, int layer, double lambda, double r, double z) const;
+    Complex HrLayeredValue(int layer, double lambda, double r, double z) const;
+    Complex HzLayeredValue(int layer, double lambda, double r, double z) const;
     // The integrands: layer of z, recursion, value.
     Complex IntegrandHrLayered(double lambda, double r, double z, double f);
     Complex IntegrandHzLayered(double lambda, double r, double z, double f);
     Complex IntegrandHzHalfSpace(double lambda, double r, double z, double f) const;
     Complex Integrand(KernelId id, double lambda, double r, double z, double f);
 
+    // The layered pair: the integrands of Hz and Hr from one layer recursion.
+    FieldPair IntegrandPairLayered(double lambda, double r, double z, double f);
+    // The pair on a half-space of rho[0]: Hz's integrand is kernel 22's, Hr's
+    // 2λu/(λ + u)·J1(λr)·e^(−uz); above the ground both are continued upwards.
+    FieldPair IntegrandPairHalfSpace(double lambda, double r, double z, double f) const;
+    FieldPair IntegrandPair(KernelId id, double lambda, double r, double z, double f);
+
     // ---- Field operations (A/m, scaled by current) ----
 
+    // Each transform ends with a status: 0 when it converged, 1 when it did
+    // not (the value is then not to be used) or when the value is not a
+    // finite number (on the wire itself, or from a model or point that gives
+    // none). The forms without a status give NaN in place of a value whose
+    // transform did not converge, so that no caller can take it for a field.
+    Complex CalcHz(double f, double r, double z, int& status);
+    Complex CalcHr(double f, double r, double z, int& status);
+    Complex CalcHzHalfSpace(double f, double r, double z, int& status);
     Complex CalcHz(double f, double r, double z);
     Complex CalcHr(double f, double r, double z);
     Complex CalcHzHalfSpace(double f, double r, double z);
+    // Hz and Hr at one point from one transform of the pair; the status as above.
+    int CalcField(double f, double r, double z, Complex& hz, Complex& hr);
     // Closed form at the centre on the surface of a half-space of rho[0]:
     // I/(k²a³)·[3 − (3 + 3ka + k²a²)·e^(−ka)]; its power series for tiny |ka|.
     Complex CalcHzCentreHalfSpace(double f) const;
+    // The free-space transforms of the pair at (r, z) in closed form (complete
+    // elliptic integrals): ∫ λ·J0(λr)·J1(λR)·e^(−λ|z|) dλ and
+    // sign(z)·∫ λ·J1(λr)·J1(λR)·e^(−λ|z|) dλ. Not finite on the wire itself
+    // (r = R, z = 0), where the field is infinite.
+    FieldPair FreeSpaceTransform(double r, double z) const;
 
     // ---- Hankel transform ∫₀^∞ g_id(λ)·J_ν(λR) dλ ----
 
-    // Raises the Patterson order from 1 to 7 until two orders agree to
-    // 1e-6 relative + 1e-7 absolute (the absolute part scaled by
-    // AbsoluteToleranceScale); status 0, or 1 when they never did. A value
-    // that is not finite ends the transform at once (status 1, the value
-    // returned as it is).
+    // The transform of the pair that `id` belongs to (the layered or the
+    // half-space one), returning the component of `id`; status as above.
     Complex HankelIntegrate(double nu, double r, double z, double f, int& status, KernelId id);
-    // One order: intervals between the zeros of the faster Bessel factor
-    // (J_ν(λR) for |r| ≤ R, else the point's J_μ(λr)), summed with the
-    // continued-fraction extrapolation until it has stayed settled over three
-    // successive intervals, or the first interval is within the absolute
-    // tolerance of 0 (status 1 after 100 intervals, or at once, with that
-    // value, after an interval integral or a sum that is not finite). Pass 1
-    // clears the node store, later passes reuse it.
-    Complex IntegrateBetweenZeros(double nu, int order, double r, double z, double f, double rel, double abs, int pass,
-                                  int& status, KernelId id);
-    // One interval [a, b] at the order; mode 1 fresh, mode 2 reusing the stored
-    // lower orders of interval intervalIndex.
-    Complex PattersonQuad(double a, double b, int order, int mode, double nu, double r, double z, double f,
-                          KernelId id);
+    // The pair's transform ∫₀^∞ g(λ)·J_ν(λR) dλ at (r, z, f), judged as a
+    // vector: it has converged when the extrapolated sum has stayed within
+    // kSettleTolerance of its size over three successive intervals and every
+    // interval's two highest Patterson orders agree within kOrderTolerance of
+    // it. Near the loop's plane the free-space part (subtracted from the
+    // integrand and added in closed form) is what converges slowly; it is
+    // taken out first there, and where that does not converge or cannot be
+    // resolved (a field far below the free-space one), the plain transform
+    // is taken. Status 0 or 1.
+    FieldPair TransformPair(double nu, double r, double z, double f, int& status, KernelId id);
+    // One attempt: the integrand less `subtracted`·(free-space integrand),
+    // with `offset` (its closed form) added to judge the size of the field.
+    FieldPair IntegrateBetweenZeros(double nu, double r, double z, double f, bool subtract, const FieldPair& offset,
+                                    int& status, KernelId id);
+    // One piece [a, b] at the order; `known` lower orders are stored in slot.
+    FieldPair PattersonQuad(double a, double b, int order, int known, int slot, double nu, double r, double z, double f,
+                            bool subtract, KernelId id);
     // Adds term s_count (terms[0..count−1] are s_1..s_count) and returns the
     // extrapolated sum; falls back to the plain partial sum when a denominator
-    // of the fraction is zero.
-    Complex UpdateContinuedFraction(const Complex* terms, int count);
+    // of the fraction is zero. The fraction's tables are those of `table`
+    // (0 for the vertical component, 1 for the radial one).
+    Complex UpdateContinuedFraction(const Complex* terms, int count, int table = 0);
     // a_1/(1 + a_2/(1 + … + a_(L−1)/(1 + a_L))); ok := false on a zero denominator.
-    Complex EvalContinuedFraction(int count, bool& ok) const;
+    Complex EvalContinuedFraction(int count, bool& ok, int table = 0) const;
     static double LoopFactor(double x, double nu);
     // Order μ of the point's Bessel factor J_μ(λr) in the integrand of `id`.
     static int PointBesselOrder(KernelId id);
-    // Factor of the absolute tolerances at (r, z): 1 within the loop's radius
-    // of its centre, (R/d)³ at a distance d beyond.
-    double AbsoluteToleranceScale(double r, double z) const;
 
     // ---- State ----
 
@@ -136,27 +175,45 @@ public:
     Complex downFactor[kMaxLayers];  // a_j of the last LayerRecursion: down-going term at the top of layer j
     Complex upFactor[kMaxLayers];    // b_j: up-going term at the bottom of layer j
 
-    // Continued fraction: auxiliary table X[1..], terms T[0..], coefficients a[1..].
-    Complex cfAux[kMaxLayers];
-    Complex cfTerm[kMaxLayers];
-    Complex cfCoef[kMaxLayers];
-    // Per interval: the centre value at [0] and the pair sum of node i at [i].
-    Complex nodeValues[kMaxIntervals][128];
-    int storedOrder[kMaxIntervals];  // highest order held per interval (0 none)
-    int intervalIndex;               // intervals integrated in the current pass
-    int storedCount;                 // leading intervals whose values are stored
+    // Continued fraction, one set per component: auxiliary table X[1..],
+    // terms T[0..], coefficients a[1..].
+    Complex cfAux[2][kMaxIntervals + 1];
+    Complex cfTerm[2][kMaxIntervals + 1];
+    Complex cfCoef[2][kMaxIntervals + 1];
+    // Per piece of the λ axis: the centre value at [0] and the pair sum of
+    // node i at [i].
+    FieldPair nodeValues[kMaxIntervals][128];
+    int storedOrder[kMaxIntervals];  // highest order held per piece (0 none)
+    int intervalIndex;               // intervals (terms) integrated in the current attempt
+    int storedCount;                 // pieces whose values are stored
     long long evaluationCount;       // integrand evaluations since construction
 
 private:
     void ClearTables();
     // Vertical wavenumber u of layer L (1..n) and its down- and up-going terms
-    // a_L·e^(−u(z − S_L)) and b_L·e^(−u(D_L − z)) at depth z.
-    void LayerTerms(double f, int layer, double lambda, double z, Complex& u, Complex& down, Complex& up) const;
-    // Value of the layer-1 potential a_1 + b_1·e^(−u_1·h_1) at the surface.
-    Complex SurfaceBracket(double f, double lambda) const;
-    Complex Transform(double f, double r, double z, KernelId id);
+    // a_L·e^(−u(z − S_L)) and b_L·e^(−u(D_L − z)) at depth z, from the last
+    // LayerRecursion (its f and λ).
+    void LayerTerms(int layer, double z, Complex& u, Complex& down, Complex& up) const;
+    // Value of the layer-1 potential a_1 + b_1·e^(−u_1·h_1) at the surface,
+    // from the last LayerRecursion.
+    Complex SurfaceBracket() const;
+    Complex Component(double f, double r, double z, int& status, KernelId id);
 
-    bool cfBroken_;  // a zero denominator ended the fraction in this pass
+    bool cfBroken_[2];  // a zero denominator ended the fraction in this attempt
+    // Scratch of a transform, kept here so that a transform does not clear
+    // it: per piece its ends, interval, value and last change of order; per
+    // interval the terms of each component and the extrapolated sums.
+    struct TransformScratch {
+        double pieceA[kMaxIntervals], pieceB[kMaxIntervals], change[kMaxIntervals];
+        int pieceTerm[kMaxIntervals];
+        FieldPair piece[kMaxIntervals];
+        Complex termZ[kMaxIntervals], termR[kMaxIntervals];
+        FieldPair sums[kMaxIntervals];
+    };
+    TransformScratch scratch_;
+    // Scratch of LayerRecursion, kept here so that a call does not clear it.
+    Complex u_[kMaxLayers], impedance_[kMaxLayers], surface_[kMaxLayers], reflection_[kMaxLayers], decay_[kMaxLayers],
+        transmission_[kMaxLayers];
 };
 
 }  // namespace zelt

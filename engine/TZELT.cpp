@@ -161,6 +161,12 @@ platform::Utf8Text TZELT::FieldError() const {
     double rMid[kRadialCells], zMid[kMaxCells];
     CellMidPoints(dr.data(), nR, rMid);
     CellMidPoints(dz.data(), nZ, zMid);
+    const auto [fi, fj] = fieldFailure_;
+    if (fi >= 0 && IsFinite(Hz[fi][fj]) && IsFinite(Hr[fi][fj])) {
+        return platform::Utf8Text("The loop field did not converge at a radius of " + platform::StreamNumber(rMid[fi]) +
+                                  " m and a depth of " + platform::StreamNumber(zMid[fj]) +
+                                  " m: the model cannot be computed.");
+    }
     for (int i = 0; i < nR; ++i) {
         for (int j = 0; j < nZ; ++j) {
             if (!IsFinite(Hz[i][j]) || !IsFinite(Hr[i][j])) {
@@ -369,11 +375,16 @@ void TZELT::CalcLoopField() {
     CellMidPoints(dz.data(), nZ, zMid);
     current = 1.0;
     const double f = omegaL / (2.0 * kPi);
+    fieldFailure_ = {-1, -1};
     for (int i = 0; i < nR; ++i) {
         platform::Host().ProcessMessages();
         for (int j = 0; j < nZ; ++j) {
-            Hz[i][j] = CalcHz(f, rMid[i], zMid[j]);
-            Hr[i][j] = CalcHr(f, rMid[i], zMid[j]);
+            // A value whose transform did not converge is no field: the first
+            // such cell ends the computation, which the caller refuses.
+            if (CalcField(f, rMid[i], zMid[j], Hz[i][j], Hr[i][j]) != 0) {
+                fieldFailure_ = {i, j};
+                return;
+            }
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/TEMLoop.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelt {
@@ -121,7 +122,8 @@ public:
     void InitDepthCells();
     void InitAzimuthCells();
     // Hz and Hr at 1 A for every radial and depth cell; lets the host process
-    // pending messages once per radial cell.
+    // pending messages once per radial cell. Stops at the first cell whose
+    // transform did not converge (or is not finite), which FieldError names.
     void CalcLoopField();
     // The kernel sum from the Hz and Hr tables as they stand.
     void KernelFromField();
@@ -247,7 +249,10 @@ private:
     };
     CellState SaveCells() const { return {*this, dz, nZ, dirty}; }
     void RestoreCells(const CellState& state);
-    // Empty when the field (on the radial and depth grid) is finite,
+    // The radial and depth cell at which the last CalcLoopField stopped
+    // ({−1, −1} when every cell converged).
+    std::pair<int, int> fieldFailure_{-1, -1};
+    // Empty when the field (on the radial and depth grid) converged and is finite,
     // respectively every kernel entry or every E0; else the reason to show.
     platform::Utf8Text FieldError() const;
     platform::Utf8Text KernelError() const;

@@ -15,10 +15,12 @@ public:
     // Empty when the fields can be computed, else the reason to show.
     virtual platform::Utf8Text ModelError() const { return {}; }
     // Frequency f in Hz, radius r and depth z in m; the field in A/m.
-    virtual std::complex<double> CalcHr(double f, double r, double z) = 0;
-    virtual std::complex<double> CalcHz(double f, double r, double z) = 0;
+    // `converged` := false when the value's integral did not converge (the
+    // value is then not to be used).
+    virtual std::complex<double> CalcHr(double f, double r, double z, bool& converged) = 0;
+    virtual std::complex<double> CalcHz(double f, double r, double z, bool& converged) = 0;
     // Over a homogeneous earth of the first layer's resistivity.
-    virtual std::complex<double> CalcHzHalfSpace(double f, double r, double z) = 0;
+    virtual std::complex<double> CalcHzHalfSpace(double f, double r, double z, bool& converged) = 0;
     // At the loop's centre on such a half-space, in closed form.
     virtual std::complex<double> CalcHzCentreHalfSpace(double f) = 0;
 };
@@ -29,10 +31,23 @@ class LoopFieldOf : public LoopFieldSource {
 public:
     LoopFieldOf(double radius, const zelt::KorBase& model, double current) : loop_(radius, model, current) {}
     platform::Utf8Text ModelError() const override { return loop_.FieldModelError(); }
-    std::complex<double> CalcHr(double f, double r, double z) override { return loop_.CalcHr(f, r, z); }
-    std::complex<double> CalcHz(double f, double r, double z) override { return loop_.CalcHz(f, r, z); }
-    std::complex<double> CalcHzHalfSpace(double f, double r, double z) override {
-        return loop_.CalcHzHalfSpace(f, r, z);
+    std::complex<double> CalcHr(double f, double r, double z, bool& converged) override {
+        int status = 0;
+        const std::complex<double> v = loop_.CalcHr(f, r, z, status);
+        converged = status == 0;
+        return v;
+    }
+    std::complex<double> CalcHz(double f, double r, double z, bool& converged) override {
+        int status = 0;
+        const std::complex<double> v = loop_.CalcHz(f, r, z, status);
+        converged = status == 0;
+        return v;
+    }
+    std::complex<double> CalcHzHalfSpace(double f, double r, double z, bool& converged) override {
+        int status = 0;
+        const std::complex<double> v = loop_.CalcHzHalfSpace(f, r, z, status);
+        converged = status == 0;
+        return v;
     }
     std::complex<double> CalcHzCentreHalfSpace(double f) override { return loop_.CalcHzCentreHalfSpace(f); }
 

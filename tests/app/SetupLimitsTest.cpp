@@ -356,9 +356,9 @@ const LimitSetup kSetupsAtTheLimits[] = {
 // not hang on the field routines: Hr = r + i·z, Hz = z − i·r, the half-space
 // field f + i·r, the centre field f − i·f.
 struct PlainField : LoopFieldSource {
-    std::complex<double> CalcHr(double, double r, double z) override { return {r, z}; }
-    std::complex<double> CalcHz(double, double r, double z) override { return {z, -r}; }
-    std::complex<double> CalcHzHalfSpace(double f, double r, double) override { return {f, r}; }
+    std::complex<double> CalcHr(double, double r, double z, bool&) override { return {r, z}; }
+    std::complex<double> CalcHz(double, double r, double z, bool&) override { return {z, -r}; }
+    std::complex<double> CalcHzHalfSpace(double f, double r, double, bool&) override { return {f, r}; }
     std::complex<double> CalcHzCentreHalfSpace(double f) override { return {f, -f}; }
 };
 
@@ -450,7 +450,8 @@ TEST_F(LoopFieldDialogTest, LineStartTakesLengthsUpToTheLimitAndRefusesTheRest) 
 // The dialog on set-ups at the limits of the set-up (and a loop far smaller
 // than any the forward model takes), computed by the engine's field: every
 // button either fills the table with numbers or says where the field is not a
-// number and leaves the table; the saved table holds numbers only.
+// number or did not converge and leaves the table; the saved table holds
+// numbers only.
 TEST_F(LoopFieldDialogTest, SetupsAtTheLimitsShowAndSaveNumbersOnly) {
     for (const LimitSetup& c : kSetupsAtTheLimits) {
         SCOPED_TRACE(c.what);
@@ -479,7 +480,9 @@ TEST_F(LoopFieldDialogTest, SetupsAtTheLimitsShowAndSaveNumbersOnly) {
                     EXPECT_TRUE(Finite(f.ReValue) && Finite(f.ImValue) && Finite(f.PointPosition));
                 } else {
                     ASSERT_EQ(shown.size(), 1);
-                    EXPECT_TRUE(shown[0].startsWith("The field is not a finite number at ")) << shown[0].toStdString();
+                    EXPECT_TRUE(shown[0].startsWith("The field is not a finite number at ") ||
+                                shown[0].startsWith("The field could not be computed to its accuracy at "))
+                        << shown[0].toStdString();
                     EXPECT_EQ(f.ReValue, re);
                     EXPECT_EQ(f.ImValue, im);
                 }

@@ -33,6 +33,8 @@ struct FieldProbe {
     double radius = 0, current = 0;
     int nRes = 0;
     std::vector<double> frequencies;
+    // The radius at which the field's integral does not converge.
+    double unconvergedRadius = -1;
 
     LoopFieldFactory Factory() {
         return [this](double r, const zelt::KorBase& model, double current_) -> std::unique_ptr<LoopFieldSource> {
@@ -46,15 +48,20 @@ struct FieldProbe {
 
     struct Source : LoopFieldSource {
         explicit Source(FieldProbe* p) : probe(p) {}
-        std::complex<double> CalcHr(double f, double r, double z) override {
+        std::complex<double> CalcHr(double f, double r, double z, bool& converged) override {
             probe->frequencies.push_back(f);
+            converged = r != probe->unconvergedRadius;
             return {r, z};
         }
-        std::complex<double> CalcHz(double f, double r, double z) override {
+        std::complex<double> CalcHz(double f, double r, double z, bool& converged) override {
             probe->frequencies.push_back(f);
+            converged = r != probe->unconvergedRadius;
             return {2 * r, -z};
         }
-        std::complex<double> CalcHzHalfSpace(double f, double r, double z) override { return {f, r * z}; }
+        std::complex<double> CalcHzHalfSpace(double f, double r, double z, bool& converged) override {
+            converged = r != probe->unconvergedRadius;
+            return {f, r * z};
+        }
         std::complex<double> CalcHzCentreHalfSpace(double f) override { return {f, -f}; }
         FieldProbe* probe;
     };
@@ -179,6 +186,29 @@ TEST_F(HrHzTest, PositionThatIsNoNumberComputesNothing) {
         EXPECT_EQ(probe.made, 0);
         EXPECT_EQ(dialogs.Texts(Kind::Exception), QStringList{"'1..5' is not a valid floating point value."});
         EXPECT_EQ(ColumnTexts(form.Grid, 0), QStringList(100, ""));
+    }
+}
+
+TEST_F(HrHzTest, FieldThatDidNotConvergeIsNamedAndTheTableStays) {
+    // A value whose integral did not converge is no field: the point is
+    // named and the table keeps the values of the calculation before.
+    TCalculateHrHzForm form(nullptr, 50, TwoLayers(), 3, 2000);
+    form.Type->SetItemIndex(1);
+    EXPECT_TRUE(platform::Press(form.BitBtn1));
+    const QStringList before = ColumnTexts(form.Grid, 1), beforeIm = ColumnTexts(form.Grid, 2);
+    ASSERT_EQ(before, Series(0, 3));
+    for (platform::TButton* button : {form.BitBtn1, form.BitBtn4}) {
+        dialogs.records.clear();
+        probe.unconvergedRadius = button == form.BitBtn1 ? 4.5 : 2.0;
+        form.EditZ->setText("0.7");
+        EXPECT_TRUE(platform::Press(button));
+        const QString where =
+            button == form.BitBtn1 ? "at r = 4.5 m, z = 0.7 m" : "at r = 2 m, z = 5 m over the half-space";
+        EXPECT_EQ(dialogs.Texts(Kind::Message),
+                  QStringList{"The field could not be computed to its accuracy " + where +
+                              " (its integral did not converge): the table stays as it was."});
+        EXPECT_EQ(ColumnTexts(form.Grid, 1), before);
+        EXPECT_EQ(ColumnTexts(form.Grid, 2), beforeIm);
     }
 }
 

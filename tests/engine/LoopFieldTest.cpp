@@ -289,32 +289,141 @@ TEST(LoopField, TransformOfTermsThatAreNotFiniteStopsAtOnce) {
     }
 }
 
-TEST(LoopField, FieldsUnderADeepConductorSettleAtOnce) {
-    // 300 m of 100 ohm·m over 1e-3 ohm·m at the Larmor frequency of 50 µT:
-    // inside the conductor the field has all but vanished; the transform
-    // takes the first interval at orders 1 and 2 (3 + 4 evaluations) and
-    // returns a finite value within its absolute tolerance of 0.
-    const double f = zelt::kGyromagnetic * 5e-5 / (2 * kPi);
-    auto loop = Loop({{100, 300}, {1e-3, 0}});
-    for (double z : {305.0, 310.0, 315.0}) {
-        for (double r : {0.0, 25.0, 60.0}) {
-            const long long before = loop->evaluationCount;
-            const Complex hz = loop->CalcHz(f, r, z), hr = loop->CalcHr(f, r, z);
-            EXPECT_TRUE(std::isfinite(hz.real()) && std::isfinite(hz.imag()) && std::isfinite(hr.real()) &&
-                        std::isfinite(hr.imag()))
-                << z << " " << r;
-            EXPECT_LT(std::abs(hz) + std::abs(hr), kFieldTol) << z << " " << r;
-            EXPECT_LE(loop->evaluationCount - before, 2 * 7) << z << " " << r;
+// ---- Every loop size and distance the program takes ----
+
+// The free-space field in long double, from complete elliptic integrals by the
+// arithmetic-geometric mean (its own, not the library's): with m = k² and
+// k'² = 1 − m = near²/far² taken directly (no cancellation next to the wire),
+// K = π/(2·AGM(1, k')) and E = K·(1 − Σ 2^(n−1)·c_n²), c_0 = k.
+struct FieldL {
+    long double hz, hr;
+};
+FieldL FreeSpaceAgm(long double a, long double current, long double r, long double z) {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double far2 = (a + r) * (a + r) + z * z, near2 = (a - r) * (a - r) + z * z;
+    long double an = 1, bn = std::sqrt(near2 / far2), cn = std::sqrt(4 * a * r / far2), sum = cn * cn / 2, p = 0.5L;
+    for (int i = 0; i < 40 && cn != 0; ++i) {
+        const long double a1 = (an + bn) / 2;
+        cn = (an - bn) / 2;
+        bn = std::sqrt(an * bn);
+        an = a1;
+        p *= 2;
+        sum += p * cn * cn;
+    }
+    const long double K = pi / (2 * an), E = K * (1 - sum);
+    const long double c = current / (2 * pi * std::sqrt(far2));
+    const long double hz = c * (K + (a * a - r * r - z * z) / near2 * E);
+    const long double hr = r == 0 ? 0.0L : c * z / r * (-K + (a * a + r * r + z * z) / near2 * E);
+    return {hz, hr};
+}
+
+TEST(LoopField, FreeSpaceIsRightForEveryLoopSizeDepthAndDistance) {
+    // f = 0 on a layered earth is free space. Loops of 1 mm to 30 km; points
+    // on and off the axis, 0.01 to 10,000 radii deep and out to 1,000 radii,
+    // next to the wire and above the loop's plane. Among them what the
+    // transform once took for the field: deep on the axis (z ≫ R) it took
+    // the first interval, between whose nodes the integrand lived, for the
+    // whole; for small and large loops its absolute tolerances exceeded the
+    // field; next to the wire its intervals ran out unnoticed. A hair's
+    // breadth from the wire (1e-8 R) the modulus of the elliptic integrals
+    // rounds to 1: the closed form the transform subtracts there must start
+    // from its complement.
+    // The reference itself against the standard library's elliptic integrals
+    // where those keep their digits (away from the wire).
+    for (const double x : {0.0, 0.3, 0.9, 1.5, 4.0}) {
+        for (const double y : {0.05, 0.5, 3.0}) {
+            const FieldL agm = FreeSpaceAgm(1, 1, x, y);
+            const FreeField lib = FreeSpace(1, 1, x, y);
+            EXPECT_NEAR(static_cast<double>(agm.hz), lib.hz, 1e-12 * std::hypot(lib.hz, lib.hr)) << x << " " << y;
+            EXPECT_NEAR(static_cast<double>(agm.hr), lib.hr, 1e-12 * std::hypot(lib.hz, lib.hr)) << x << " " << y;
         }
+    }
+    const double radii[] = {1e-3, 1.0, 173.0, 1e3, 3e4, 1e5};
+    const double across[] = {0, 0.3, 0.6, 0.999, 1, 1.001, 1.7, 10, 1000};                            // r/R
+    const double deep[] = {-2, -1e-4, 1e-8, 1e-6, 1e-4, 0.01, 0.3, 1, 20, 100, 230, 300, 1000, 1e4};  // z/R
+    for (double R : radii) {
+        auto loop = std::make_unique<TEMLoop>(R, zelt_test::Layers({{1, 20}, {0.01, 0}}), kCurrent);
+        for (double x : across) {
+            for (double y : deep) {
+                const double r = x * R, z = y * R;
+                const FieldL ref = FreeSpaceAgm(R, kCurrent, r, z);
+                const Complex hz = loop->CalcHz(0, r, z), hr = loop->CalcHr(0, r, z);
+                const double size = std::hypot(static_cast<double>(ref.hz), static_cast<double>(ref.hr));
+                EXPECT_LE(Size(hz - static_cast<double>(ref.hz), hr - static_cast<double>(ref.hr)), 1e-4 * size)
+                    << "R " << R << " m, r " << r << " m, z " << z << " m: Hz " << hz << " vs " << ref.hz << ", Hr "
+                    << hr << " vs " << ref.hr;
+            }
+        }
+    }
+    // The near-wire point of a 173 m loop: 1e-3 R inside the wire, 6.9 mm deep.
+    auto loop = std::make_unique<TEMLoop>(173, zelt_test::Layers({{1e8, 0}}), kCurrent);
+    const FieldL ref = FreeSpaceAgm(173, kCurrent, 172.827, 0.0069);
+    EXPECT_NEAR(loop->CalcHz(0, 172.827, 0.0069).real(), static_cast<double>(ref.hz), 1e-6 * ref.hz);
+}
+
+TEST(LoopField, FarFieldOnAResistiveHalfSpaceIsTheDipoles) {
+    // 1e5 ohm·m at 2128.87 Hz, 0.1 m deep: beyond the skin depth (3.4 km) Hz
+    // falls as 1/r⁵, the remainder of terms up to 1e12 times larger. There the
+    // earth's transmission 1 + R_0 = 2λ/(λ + u) is a small number (λ ≪ |k|),
+    // which must not be formed as 1 plus a reflection near −1. Out to 1e9 m
+    // the field is resolved; farther out, where the terms' rounding may
+    // exceed what is asked of it, the transform either is right or says it is
+    // not (a value that is not a number).
+    const double f = 2128.87, moment = kCurrent * kPi * kRadius * kRadius;
+    auto loop = std::make_unique<TEMLoop>(kRadius, zelt_test::Layers({{1e5, 0}}), kCurrent);
+    for (double r : {1e4, 1e5, 1e6, 1e7, 3e7, 1e8, 3e8, 1e9}) {
+        const Complex hz = loop->CalcHz(f, r, 0.1), ref = DipoleOnHalfSpace(moment, 1e5, f, r);
+        EXPECT_LE(std::abs(hz - ref), 1e-3 * std::abs(ref)) << "r " << r << " m: " << hz << " vs " << ref;
+    }
+    for (double r : {1e10, 1e12, 1e15, 1e20, 3.4e38}) {
+        const Complex hz = loop->CalcHz(f, r, 0.1), ref = DipoleOnHalfSpace(moment, 1e5, f, r);
+        EXPECT_TRUE((std::isnan(hz.real()) && std::isnan(hz.imag())) || std::abs(hz - ref) <= 1e-3 * std::abs(ref))
+            << "r " << r << " m: " << hz << " vs " << ref;
     }
 }
 
-TEST(LoopField, AxisRadialFieldIsSettledAfterOneIntervalPerOrder) {
-    // J1(0) = 0: the first interval integral is 0, accepted at once; orders 1
-    // and 2 agree, and order 2 reuses the three values of order 1.
+TEST(LoopField, OverAndBelowConductorsMatchABruteForceIntegral) {
+    // Over and below layers of 0.002 to 100 ohm·m at 2128.87 Hz: fields far
+    // below the free-space one (the first row is 1e-7 of it), which the
+    // transform once accepted from its first interval.
+    struct Case {
+        double R;
+        std::initializer_list<std::pair<double, double>> layers;
+        double r, z;
+    };
+    const Case cases[] = {
+        {50, {{0.002, 0}}, 500, 2},
+        {17.3, {{100, 20}, {0.002, 10}, {100, 0}}, 51.9, 25},
+        {17.3, {{100, 20}, {0.002, 10}, {100, 0}}, 10, 19},
+        {50, {{100, 300}, {1e-3, 0}}, 25, 305},
+        {50, {{100, 300}, {1e-3, 0}}, 60, 295},
+        {50, {{0.1, 5}, {100, 0}}, 40, 1},
+        {50, {{20, 0}}, 150, 0.5},
+        // Next to the wire of large loops on conductors: the beat of the two
+        // Bessel factors decays only beyond the conductor's wavenumber, and
+        // the sum settles after 160 and 140 intervals.
+        {300, {{1, 0}}, 302.68592432054947, 2},
+        {150, {{0.01, 0}}, 138.08129915239726, 2},
+    };
+    const double f = 2128.87;
+    for (const Case& c : cases) {
+        auto loop = std::make_unique<TEMLoop>(c.R, zelt_test::Layers(c.layers), kCurrent);
+        const Complex hzRef = BruteForceField(*loop, zelt::KernelId::LayeredHz, f, c.r, c.z);
+        const Complex hrRef = BruteForceField(*loop, zelt::KernelId::LayeredHr, f, c.r, c.z);
+        const Complex hz = loop->CalcHz(f, c.r, c.z), hr = loop->CalcHr(f, c.r, c.z);
+        EXPECT_LE(Size(hz - hzRef, hr - hrRef), 1e-3 * Size(hzRef, hrRef))
+            << "R " << c.R << " m, r " << c.r << " m, z " << c.z << " m: Hz " << hz << " vs " << hzRef << ", Hr " << hr
+            << " vs " << hrRef;
+    }
+}
+
+TEST(LoopField, AxisRadialFieldIsZeroAtOnce) {
+    // J1(0) = 0 at every λ: Hr on the axis is exactly 0 without an evaluation.
     auto loop = Loop({{10, 0}});
-    EXPECT_EQ(loop->CalcHr(2000, 0, 10), Complex(0.0));
-    EXPECT_EQ(loop->evaluationCount, 3 + 4);
+    int status = 1;
+    EXPECT_EQ(loop->CalcHr(2000, 0, 10, status), Complex(0.0));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(loop->evaluationCount, 0);
 }
 
 }  // namespace

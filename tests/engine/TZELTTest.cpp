@@ -246,6 +246,14 @@ TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
     };
     const Case cases[] = {
         {"infinite field", [](Sounding& s) { s.B0 = INFINITY; }, "loop field", false},
+        // A 3 km loop on 0.002 ohm·m: the field beneath its wire, 10 m deep,
+        // needs more intervals than a transform may take.
+        {"loop field that does not converge",
+         [](Sounding& s) {
+             s.radius = 3000;
+             s.model.rho[0] = 0.002;
+         },
+         "did not converge at a radius of", false},
         {"field NaN", [](Sounding& s) { s.B0 = std::nan(""); }, "loop field", false},
         {"inclination NaN", [](Sounding& s) { s.inclination = std::nan(""); }, "kernel", false},
         {"infinite pulse current", [](Sounding& s) { s.currents[7] = INFINITY; }, "kernel", false},
@@ -276,10 +284,10 @@ TEST_F(TZELTTest, FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing) {
                 << c.what << ": " << t->ErrorText().Bytes();
             for (int q = 0; q < 60; ++q) EXPECT_EQ(t->E0[q], Complex(0.0)) << c.what << " " << q;
         }
-        // Each transform of a field that is not finite stops after its first
-        // three evaluations: two runs of 45 × 12 cells and two components.
+        // A transform of a field that is not finite stops after its first
+        // three evaluations, and the field at its first cell: two runs.
         if (std::string(c.reason) == "loop field") {
-            EXPECT_EQ(t->evaluationCount, 2 * 3 * 2 * 45 * 12) << c.what;
+            EXPECT_EQ(t->evaluationCount, 2 * 3) << c.what;
         }
         EXPECT_EQ(t->dirty, !c.kernelKept) << c.what;
         if (!c.kernelKept) {

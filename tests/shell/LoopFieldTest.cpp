@@ -24,7 +24,9 @@ TEST(LoopField, DefaultSourceIsTheEngineField) {
     EXPECT_TRUE(field->ModelError().empty());
     for (double z : {1.0, 25.0, 80.0}) {
         const double exact = I * R * R / (2 * std::pow(R * R + z * z, 1.5));
-        const std::complex<double> hz = field->CalcHz(2000, 0, z);
+        bool converged = false;
+        const std::complex<double> hz = field->CalcHz(2000, 0, z, converged);
+        EXPECT_TRUE(converged) << "z = " << z;
         EXPECT_NEAR(hz.real(), exact, 1e-4 * I / (2 * R)) << "z = " << z;
         EXPECT_NEAR(hz.imag(), 0.0, 1e-4 * I / (2 * R)) << "z = " << z;
     }
@@ -40,9 +42,9 @@ TEST(LoopField, ModelThatCannotBeComputedIsNamed) {
 // A factory replaces the source until it is reset to the engine's.
 TEST(LoopField, FactoryReplacesTheSourceUntilReset) {
     struct Constant : LoopFieldSource {
-        std::complex<double> CalcHr(double, double, double) override { return 1; }
-        std::complex<double> CalcHz(double, double, double) override { return 2; }
-        std::complex<double> CalcHzHalfSpace(double, double, double) override { return 3; }
+        std::complex<double> CalcHr(double, double, double, bool&) override { return 1; }
+        std::complex<double> CalcHz(double, double, double, bool&) override { return 2; }
+        std::complex<double> CalcHzHalfSpace(double, double, double, bool&) override { return 3; }
         std::complex<double> CalcHzCentreHalfSpace(double) override { return 4; }
     };
     double seenRadius = 0, seenCurrent = 0;
@@ -53,11 +55,12 @@ TEST(LoopField, FactoryReplacesTheSourceUntilReset) {
     });
     auto replaced = MakeLoopField(30, ResistiveEarth(100), 7);
     SetLoopFieldFactory(nullptr);
-    EXPECT_EQ(replaced->CalcHz(1, 1, 1), std::complex<double>(2));
+    bool converged = true;
+    EXPECT_EQ(replaced->CalcHz(1, 1, 1, converged), std::complex<double>(2));
     EXPECT_EQ(seenRadius, 30);
     EXPECT_EQ(seenCurrent, 7);
     auto engine = MakeLoopField(50, ResistiveEarth(1e8), 1);
-    EXPECT_NE(engine->CalcHz(2000, 0, 1), std::complex<double>(2));
+    EXPECT_NE(engine->CalcHz(2000, 0, 1, converged), std::complex<double>(2));
 }
 
 }  // namespace
