@@ -29,19 +29,20 @@ std::size_t SeparatorLength(const std::string& s, std::size_t pos) {
     }
 }
 
-// The conversion of a GBK field to a value of a kind; its error quotes the
-// field's first characters, cut between GBK characters, in UTF-8.
-template <class Convert>
-auto ConvertField(const std::string& field, Convert convert, const char* kind) {
-    try {
-        return convert(field);
-    } catch (const platform::EConvertError&) {
-        const auto gbkLength = [&field](std::string_view, std::size_t pos) {
-            return platform::GbkCharLength(field, pos);
-        };
-        throw platform::NotAValue(platform::ToUtf8(platform::GbkText(zelt_base::Excerpt(field, gbkLength))).Bytes(),
-                                  kind);
-    }
+// The value of a GBK field as `read` reads it, or the conversion error of a
+// field that is no value of the kind: the field is quoted by its first
+// characters, cut between GBK characters, before the message is built from
+// it in UTF-8, so that neither costs more than those characters.
+template <class Value, class Read>
+Value ConvertField(const std::string& field, Read read, const char* kind) {
+    Value value{};
+    if (read(field, value)) return value;
+    const auto gbkLength = [&field](std::string_view, std::size_t pos) { return platform::GbkCharLength(field, pos); };
+    throw platform::NotAValue(platform::ToUtf8(platform::GbkText(zelt_base::Excerpt(field, gbkLength))).Bytes(), kind);
+}
+
+bool ReadInt(const std::string& field, int& value) {
+    return platform::ReadInteger(field, value) == platform::IntegerReading::Value;
 }
 
 }  // namespace
@@ -80,11 +81,15 @@ std::vector<std::string> SplitFields(const std::string& line) {
     return fields;
 }
 
-double FieldToFloat(const std::string& field) { return ConvertField(field, platform::StrToFloat, "floating point"); }
+double FieldToFloat(const std::string& field) {
+    return ConvertField<double>(field, platform::ReadFloat, "floating point");
+}
 
-float FieldToSingle(const std::string& field) { return ConvertField(field, platform::StrToSingle, "floating point"); }
+float FieldToSingle(const std::string& field) {
+    return ConvertField<float>(field, platform::ReadSingle, "floating point");
+}
 
-int FieldToInt(const std::string& field) { return ConvertField(field, platform::StrToInt, "integer"); }
+int FieldToInt(const std::string& field) { return ConvertField<int>(field, ReadInt, "integer"); }
 
 void WriteNumberLine(std::ostream& out, std::initializer_list<double> values, const char* separator) {
     const char* between = "";

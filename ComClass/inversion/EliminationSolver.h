@@ -3,8 +3,8 @@
 // solve over the kept unknowns, remove the most negative one, solve again, and
 // map the kept values back to the caller's unknowns through their labels. The
 // non-negative least squares finishes from there to the optimum by Lawson and
-// Hanson's active-set method. The switches below give each solver its
-// differences.
+// Hanson's active-set method (ActiveSetMethod.h). The switches below give
+// each solver its differences.
 #include "ComClass/inversion/SolverTypes.h"
 
 #include <cstdint>

@@ -19,12 +19,15 @@
 //   non-negative least squares (NNLS): the SVD solution over the singular
 //                       values above 1e-7 of the largest (kResolvableRatio);
 //                       from the elimination's model, Lawson and Hanson's
-//                       active-set method brings back removed unknowns that
-//                       would lower the misfit, so that X is the optimum:
-//                       w = A^T (Y - A X) vanishes where X > 0 and is not
-//                       positive where X = 0, each w_j to the rounding of
-//                       its own column, so that the scale of a column changes
-//                       the misfit by rounding only; GAMA := 0 at entry.
+//                       active-set method (ActiveSetMethod.h) brings back
+//                       removed unknowns that would lower the misfit, so that
+//                       X is the optimum: w = A^T (Y - A X) vanishes where
+//                       X > 0 and is not positive where X = 0, to the
+//                       rounding of the parts of A_j and Y that the kept
+//                       columns cannot reach, on columns of unit length, so
+//                       that neither the scales of the columns nor those of
+//                       the rows (data weighted by their own errors) keep it
+//                       from the optimum; GAMA := 0 at entry.
 // SIGMA is the spread of the residuals of the solution before (Estimates.h):
 // after a decomposition, of the plain least-squares solution over the singular
 // values above the rounding level of the largest (RoundingRank, as the

@@ -219,27 +219,40 @@ std::string FormatFloat(const std::string& pattern, double value) {
     return (negative ? "-" : "") + prefix + body + suffix;
 }
 
-double StrToFloat(const std::string& text) {
+bool ReadFloat(const std::string& text, double& value) {
     std::size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b])) ++b;
     while (e > b && IsBlank(text[e - 1])) --e;
     bool negative = false;
     if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
     // [sign] digits [. digits] | [sign] . digits, then [E [sign] digits]; too
-    // large is an error, too small is zero.
+    // large is no value, too small is zero.
     double magnitude = 0.0;
-    if (!zelt_base::ReadUnsignedDecimal(std::string_view(text).substr(b, e - b), magnitude))
-        ThrowConvert(text, "floating point");
-    return negative ? -magnitude : magnitude;
+    if (!zelt_base::ReadUnsignedDecimal(std::string_view(text).substr(b, e - b), magnitude)) return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
-float StrToSingle(const std::string& text) {
+bool ReadSingle(const std::string& text, float& value) {
     // Half a unit in the last place above the largest float: from here on the
     // rounding to single precision gives infinity.
     constexpr double kSingleOverflow = 0x1.ffffffp+127;
-    const double value = StrToFloat(text);
-    if (std::fabs(value) >= kSingleOverflow) ThrowConvert(text, "floating point");
-    return static_cast<float>(value);
+    double read = 0.0;
+    if (!ReadFloat(text, read) || std::fabs(read) >= kSingleOverflow) return false;
+    value = static_cast<float>(read);
+    return true;
+}
+
+double StrToFloat(const std::string& text) {
+    double value = 0.0;
+    if (!ReadFloat(text, value)) ThrowConvert(text, "floating point");
+    return value;
+}
+
+float StrToSingle(const std::string& text) {
+    float value = 0.0f;
+    if (!ReadSingle(text, value)) ThrowConvert(text, "floating point");
+    return value;
 }
 
 IntegerReading ReadInteger(const std::string& text, int& value) {

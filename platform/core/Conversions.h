@@ -39,6 +39,11 @@ double StrToFloat(const std::string& text);
 // overflow single precision raises EConvertError as one beyond double
 // precision does; one below its range gives 0 (or the nearest subnormal).
 float StrToSingle(const std::string& text);
+// How StrToFloat and StrToSingle read a text, without raising: true with the
+// value written, false (value untouched) where they raise. A caller that
+// quotes the text in its own encoding builds its own message.
+bool ReadFloat(const std::string& text, double& value);
+bool ReadSingle(const std::string& text, float& value);
 // Leading blanks and a sign, then decimal digits, or hexadecimal digits after a
 // "$" or "0x" prefix, and nothing after them; raises EConvertError. Hexadecimal
 // texts may use all 32 bits ("$FFFFFFFF" is -1).

@@ -131,6 +131,124 @@ NonNegativeFit LawsonHanson(const Matrix& a, const std::vector<double>& y) {
     return fit;
 }
 
+long double LongMisfit(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
+    long double sum = 0.0L;
+    for (int i = 1; i <= a.rows; ++i) {
+        long double r = y[static_cast<std::size_t>(i - 1)];
+        for (int j = 1; j <= a.cols; ++j)
+            r -= static_cast<long double>(a(i, j)) * static_cast<long double>(x[static_cast<std::size_t>(j - 1)]);
+        sum += r * r;
+    }
+    return std::sqrt(sum);
+}
+
+namespace {
+
+// The depth-first search over the sets of columns, in increasing order of
+// index, each set's Householder QR grown from its parent's by one column.
+class ActiveSetSearch {
+public:
+    ActiveSetSearch(const Matrix& a, const std::vector<double>& y) : m_(a.rows), n_(a.cols) {
+        for (int j = 1; j <= n_; ++j) {
+            long double sum = 0.0L;
+            for (int i = 1; i <= m_; ++i) sum += static_cast<long double>(a(i, j)) * a(i, j);
+            const long double norm = std::sqrt(sum);
+            norms_.push_back(norm);
+            std::vector<long double> column(static_cast<std::size_t>(m_), 0.0L);
+            for (int i = 1; i <= m_ && norm > 0.0L; ++i) column[static_cast<std::size_t>(i - 1)] = a(i, j) / norm;
+            unit_.push_back(column);
+        }
+        qty_.assign(y.begin(), y.end());
+        best_.misfit = std::sqrt(Squared(qty_, 0));  // the zero model
+        best_.x.assign(static_cast<std::size_t>(n_), 0.0);
+    }
+
+    ActiveSetOptimum Run() {
+        Grow(0);
+        return best_;
+    }
+
+private:
+    static long double Squared(const std::vector<long double>& v, std::size_t from) {
+        long double sum = 0.0L;
+        for (std::size_t i = from; i < v.size(); ++i) sum += v[i] * v[i];
+        return sum;
+    }
+
+    // Reflection k (from row k down) applied to v.
+    void Reflect(std::size_t k, std::vector<long double>& v) const {
+        const std::vector<long double>& u = reflections_[k];
+        long double dot = 0.0L;
+        for (std::size_t i = k; i < v.size(); ++i) dot += u[i] * v[i];
+        const long double t = -dot / u[k];
+        for (std::size_t i = k; i < v.size(); ++i) v[i] += t * u[i];
+    }
+
+    // Tries every set that adds columns from `first` on to the set held.
+    void Grow(int first) {
+        const std::size_t k = chosen_.size();
+        if (static_cast<int>(k) >= std::min(m_, n_)) return;
+        for (int j = first; j < n_; ++j) {
+            if (!(norms_[static_cast<std::size_t>(j)] > 0.0L)) continue;
+            std::vector<long double> u = unit_[static_cast<std::size_t>(j)];
+            for (std::size_t r = 0; r < k; ++r) Reflect(r, u);
+            const long double length = std::sqrt(Squared(u, k));
+            if (!(length > 1e-17L)) continue;  // depends on the set held
+            const long double s = u[k] < 0.0L ? -length : length;
+            for (std::size_t i = k; i < u.size(); ++i) u[i] /= s;
+            u[k] += 1.0L;
+            const std::vector<long double> qtyBefore = qty_;
+            reflections_.push_back(u);
+            // R's column: the reflections applied to the unit column.
+            columns_.push_back(unit_[static_cast<std::size_t>(j)]);
+            for (std::size_t r = 0; r <= k; ++r) Reflect(r, columns_.back());
+            chosen_.push_back(j);
+            Reflect(k, qty_);
+            Consider();
+            Grow(j + 1);
+            chosen_.pop_back();
+            columns_.pop_back();
+            reflections_.pop_back();
+            qty_ = qtyBefore;
+        }
+    }
+
+    // The least-squares solution over the set held: kept when positive and
+    // of a lower misfit than the best so far.
+    void Consider() {
+        const std::size_t p = chosen_.size();
+        const long double misfit = std::sqrt(Squared(qty_, p));
+        if (!(misfit < best_.misfit)) return;
+        std::vector<long double> z(p);
+        for (std::size_t r = p; r-- > 0;) {
+            long double sum = qty_[r];
+            for (std::size_t c = r + 1; c < p; ++c) sum -= columns_[c][r] * z[c];
+            z[r] = sum / columns_[r][r];
+            if (!(z[r] > 0.0L)) return;
+        }
+        best_.misfit = misfit;
+        best_.x.assign(static_cast<std::size_t>(n_), 0.0);
+        for (std::size_t r = 0; r < p; ++r) {
+            const auto j = static_cast<std::size_t>(chosen_[r]);
+            best_.x[j] = static_cast<double>(z[r] / norms_[j]);
+        }
+    }
+
+    int m_, n_;
+    std::vector<std::vector<long double>> unit_;
+    std::vector<long double> norms_;
+    std::vector<int> chosen_;
+    std::vector<std::vector<long double>> reflections_, columns_;
+    std::vector<long double> qty_;
+    ActiveSetOptimum best_;
+};
+
+}  // namespace
+
+ActiveSetOptimum BestOverActiveSets(const Matrix& a, const std::vector<double>& y) {
+    return ActiveSetSearch(a, y).Run();
+}
+
 double KktViolation(const Matrix& a, const std::vector<double>& y, const std::vector<double>& x) {
     double dataNorm = 0.0;
     for (double v : y) dataNorm += v * v;

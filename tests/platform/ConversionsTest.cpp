@@ -276,6 +276,13 @@ TEST(Conversions, StrToFloatRejectsEverythingElse) {
 TEST(Conversions, RefusalsQuoteTheFirstFortyCharacters) {
     std::string chinese;  // 五 (three bytes in UTF-8) fifty times
     for (int i = 0; i < 50; ++i) chinese += "\xe4\xba\x94";
+    // Bytes that are no UTF-8 count one a character: a megabyte of
+    // continuation bytes (0x80, 0xBF), alone or after a character whose own
+    // continuation bytes they would extend, and leads without theirs.
+    const std::string continuations(1000000, '\x80'), ends(1000000, '\xbf');
+    const std::string afterE9 = "\xc3\xa9" + continuations;  // é, then the run
+    std::string leads;
+    for (int i = 0; i < 50; ++i) leads += "\xe4\xf0\xff";
     struct Case {
         std::string text;
         const char* kind;
@@ -288,6 +295,12 @@ TEST(Conversions, RefusalsQuoteTheFirstFortyCharacters) {
         {chinese, "floating point", chinese.substr(0, 120) + "..."},
         {"1\t2\n3", "floating point", "1?2?3"},
         {std::string(10000, '9'), "integer", std::string(40, '9') + "..."},
+        {"1" + continuations, "floating point", "1" + continuations.substr(0, 39) + "..."},
+        {ends, "floating point", ends.substr(0, 40) + "..."},
+        {afterE9, "floating point", afterE9.substr(0, 41) + "..."},
+        {"\xf0\x9f\x98\x80" + ends, "floating point", "\xf0\x9f\x98\x80" + ends.substr(0, 39) + "..."},
+        {leads, "floating point", leads.substr(0, 40) + "..."},
+        {"1" + continuations, "integer", "1" + continuations.substr(0, 39) + "..."},
     };
     for (const Case& c : cases) {
         const bool integer = std::string(c.kind) == "integer";

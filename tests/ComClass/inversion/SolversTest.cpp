@@ -14,9 +14,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,24 +250,50 @@ TEST_F(Solvers, DiagonalKernelGivesNnlsTheClippedQuotients) {
     }
 }
 
-// A drawn problem (entries and data standard normal) whose columns, or rows
-// with their data, are scaled by 10^u, u uniform in [-decades, decades].
-Problem GradedProblem(int ndata, int nunk, double columnDecades, double rowDecades, unsigned seed) {
+// The columns of a problem, then its rows with their data, scaled by 10^u,
+// u uniform in [-decades, decades].
+void ScaleColumnsAndRows(Problem& p, double columnDecades, double rowDecades, std::mt19937& engine) {
+    std::uniform_real_distribution<double> column(-columnDecades, columnDecades), row(-rowDecades, rowDecades);
+    for (int j = 1; j <= p.a.cols; ++j) {
+        const double scale = std::pow(10.0, column(engine));
+        for (int i = 1; i <= p.a.rows; ++i) p.a(i, j) *= scale;
+    }
+    for (int i = 1; i <= p.a.rows; ++i) {
+        const double scale = std::pow(10.0, row(engine));
+        for (int j = 1; j <= p.a.cols; ++j) p.a(i, j) *= scale;
+        p.y[static_cast<std::size_t>(i - 1)] *= scale;
+    }
+}
+
+// A drawn problem (entries and data standard normal) whose columns are scaled
+// by 10^u, u uniform in [-decades, decades].
+Problem GradedProblem(int ndata, int nunk, double columnDecades, unsigned seed) {
     std::mt19937 engine(seed);
     std::normal_distribution<double> gauss(0.0, 1.0);
-    std::uniform_real_distribution<double> column(-columnDecades, columnDecades), row(-rowDecades, rowDecades);
     Problem p{Matrix(ndata, nunk), std::vector<double>(static_cast<std::size_t>(ndata))};
     for (double& v : p.a.data) v = gauss(engine);
     for (double& v : p.y) v = gauss(engine);
-    for (int j = 1; j <= nunk; ++j) {
-        const double scale = std::pow(10.0, column(engine));
-        for (int i = 1; i <= ndata; ++i) p.a(i, j) *= scale;
-    }
-    for (int i = 1; i <= ndata; ++i) {
-        const double scale = std::pow(10.0, row(engine));
-        for (int j = 1; j <= nunk; ++j) p.a(i, j) *= scale;
-        p.y[static_cast<std::size_t>(i - 1)] *= scale;
-    }
+    ScaleColumnsAndRows(p, columnDecades, 0.0, engine);
+    return p;
+}
+
+// A drawn problem y = A x + 10 % noise (entries of A and x standard normal,
+// x's negative values set to 0; the noise relative to the rms of A x), whose
+// columns, then rows with their data, are scaled by 10^u, u uniform in
+// [-decades, decades].
+Problem GradedFit(int ndata, int nunk, double columnDecades, double rowDecades, unsigned seed) {
+    std::mt19937 engine(seed);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    Problem p{Matrix(ndata, nunk), {}};
+    for (double& v : p.a.data) v = gauss(engine);
+    std::vector<double> truth(static_cast<std::size_t>(nunk));
+    for (double& v : truth) v = std::max(0.0, gauss(engine));
+    p.y = Times(p.a, truth);
+    double rms = 0.0;
+    for (double v : p.y) rms += v * v / ndata;
+    rms = std::sqrt(rms);
+    for (double& v : p.y) v += 0.1 * rms * gauss(engine);
+    ScaleColumnsAndRows(p, columnDecades, rowDecades, engine);
     return p;
 }
 
@@ -278,44 +306,85 @@ double Norm(const std::vector<double>& v) {
 // NNLS judges each unknown against the rounding of its own column: beside
 // columns of 1e8 the gradient of a column of 1e-8 that would still lower the
 // misfit is seen, so that the optimum is reached whatever the scales of the
-// columns (or of the rows, each datum in units of its own). Held against the
-// independent active-set fit, run on unit columns, and by the optimality
-// conditions, each gradient element relative to its own column.
-TEST_F(Solvers, NnlsReachesTheOptimumWhateverTheScalesOfItsColumnsOrRows) {
+// columns. Held against the independent active-set fit, run on unit columns,
+// and by the optimality conditions, each gradient element relative to its own
+// column. (Rows of different scales hide the small rows' gradient from both
+// checks: they are held against every active set below.)
+TEST_F(Solvers, NnlsReachesTheOptimumWhateverTheScalesOfItsColumns) {
     struct Case {
         const char* name;
         int ndata, nunk;
-        double columnDecades, rowDecades;
-        // The largest violation of the optimality conditions, each gradient
-        // element relative to its own column: on rows of widely different
-        // scales the gradient hardly sees the small rows, and the model of
-        // the lowest misfit may keep a gradient at 1e-7 of its column's.
-        double optimality;
+        double columnDecades;
     };
     const Case cases[] = {
-        {"tall, columns 10^+-4", 40, 15, 4, 0, 1e-12}, {"tall, columns 10^+-6", 40, 15, 6, 0, 1e-12},
-        {"tall, columns 10^+-8", 40, 15, 8, 0, 1e-12}, {"wide, columns 10^+-4", 15, 40, 4, 0, 1e-12},
-        {"wide, columns 10^+-8", 15, 40, 8, 0, 1e-12}, {"wide, rows 10^+-4", 15, 40, 0, 4, 1e-6},
-        {"tall, rows 10^+-6", 40, 15, 0, 6, 1e-12},
+        {"tall, columns 10^+-4", 40, 15, 4}, {"tall, columns 10^+-6", 40, 15, 6}, {"tall, columns 10^+-8", 40, 15, 8},
+        {"wide, columns 10^+-4", 15, 40, 4}, {"wide, columns 10^+-8", 15, 40, 8},
     };
     unsigned seed = 100;
     for (const Case& c : cases) {
         for (int draw = 0; draw < 5; ++draw) {
             const std::string where = std::string(c.name) + ", draw " + std::to_string(draw);
-            const Problem p = GradedProblem(c.ndata, c.nunk, c.columnDecades, c.rowDecades, seed++);
+            const Problem p = GradedProblem(c.ndata, c.nunk, c.columnDecades, seed++);
             const zelt_test::NonNegativeFit optimum = zelt_test::LawsonHanson(p.a, p.y);
             ASSERT_TRUE(optimum.converged) << where;
             const Outcome o = Solve(kSolvers[6], p.a, p.y, 0.0);
             ASSERT_EQ(o.ierr, 0) << where;
             for (double v : o.x) ASSERT_GE(v, 0.0) << where;
             const double misfit = std::sqrt(zelt_test::SquaredMisfit(p.a, p.y, o.x));
-            const double best = std::sqrt(optimum.residual);
-            // Never above the reference's optimum; below it where the
-            // reference stops within its own tolerance (on rows of widely
-            // different scales, whose small rows its gradient hardly sees).
-            EXPECT_LE(misfit, (1.0 + 1e-6) * best + 1e-12 * Norm(p.y)) << where;
-            EXPECT_LT(zelt_test::KktViolation(p.a, p.y, o.x), c.optimality) << where;
+            EXPECT_LE(misfit, (1.0 + 1e-6) * std::sqrt(optimum.residual) + 1e-12 * Norm(p.y)) << where;
+            EXPECT_LT(zelt_test::KktViolation(p.a, p.y, o.x), 1e-12) << where;
         }
+    }
+}
+
+// Data weighted by their own errors give rows of widely different scales.
+// NNLS judges the gradient of a removed unknown by the part of its column and
+// of the data that the kept columns cannot reach, so that the small rows'
+// share is not lost in the rounding of the large ones: it reaches the
+// optimum of every active set, tried in long double, to within 100 units of
+// rounding of |y|, with rows and columns scaled by up to 10^+-8. The drawn
+// problems are y = A x + 10 % noise with x >= 0 before the scaling, so that
+// the wide ones are fitted exactly; one more is a small problem whose rows
+// have the scales 1e3, 1 and 1e-4, where NNLS stopped at 3.8 times the
+// optimum misfit.
+TEST_F(Solvers, NnlsReachesTheBestActiveSetWhateverTheScalesOfItsRows) {
+    struct Case {
+        const char* name;
+        int ndata, nunk;
+        double columnDecades, rowDecades;
+    };
+    const Case cases[] = {
+        {"wide, rows 10^+-4", 6, 12, 0, 4},
+        {"wide, rows 10^+-8", 6, 12, 0, 8},
+        {"wide, rows and columns 10^+-8", 6, 12, 8, 8},
+        {"tall, rows 10^+-8", 12, 8, 0, 8},
+        {"tall, rows and columns 10^+-8", 12, 8, 8, 8},
+    };
+    std::vector<std::pair<std::string, Problem>> problems;
+    {
+        Problem p{Matrix(3, 6), {4100, 1.04, -1.3e-05}};
+        const double rows[3][6] = {{1300, -1300, 6400, 1000, -5400, 3600},
+                                   {1.3, 0.95, -0.7, -1.27, -0.62, 0.04},
+                                   {-0.000233, -2.2e-05, -0.000125, -7.3e-05, -5.4e-05, -3.2e-05}};
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 6; ++j) p.a(i, j) = rows[i - 1][j - 1];
+        problems.emplace_back("rows of 1e3, 1 and 1e-4", p);
+    }
+    unsigned seed = 500;
+    for (const Case& c : cases)
+        for (int draw = 0; draw < 8; ++draw)
+            problems.emplace_back(std::string(c.name) + ", draw " + std::to_string(draw),
+                                  GradedFit(c.ndata, c.nunk, c.columnDecades, c.rowDecades, seed++));
+    for (const auto& [where, p] : problems) {
+        const zelt_test::ActiveSetOptimum optimum = zelt_test::BestOverActiveSets(p.a, p.y);
+        const Outcome o = Solve(kSolvers[6], p.a, p.y, 0.0);
+        ASSERT_EQ(o.ierr, 0) << where;
+        for (double v : o.x) ASSERT_GE(v, 0.0) << where;
+        const long double misfit = zelt_test::LongMisfit(p.a, p.y, o.x);
+        const long double rounding = 100.0L * std::numeric_limits<double>::epsilon() * Norm(p.y);
+        EXPECT_LE(misfit, optimum.misfit + rounding) << where;
+        // No feasible model fits better than the optimum: the reference's own check.
+        EXPECT_GE(misfit, optimum.misfit - rounding) << where;
     }
 }
 

@@ -217,6 +217,65 @@ TEST_F(T2Recovery, NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry) {
     }
 }
 
+// A noise-free decay of a smooth distribution on a fine grid has an exact
+// non-negative fit, the distribution itself, whose misfit is the rounding of
+// Y = A X. NNLS must reach the same level (at most 1e-12 |Y|), however nearly
+// the kernel's columns depend on each other: the least-squares solution over
+// the kept unknowns is solved by QR to rounding, and a removed unknown comes
+// back while its gradient lies above the rounding of its own terms. (Before,
+// it ended at about 1e-8 of |Y| with success.) The grids are GET_T2's, the
+// distributions Gaussian in log10 T2 (centre, width in decades, height).
+TEST_F(T2Recovery, NnlsFitsAnExactNonNegativeDecayToRounding) {
+    struct Bump {
+        double centre, width, height;
+    };
+    struct Case {
+        int samples;
+        double first, last;  // ms
+        int points;
+        float t2min, t2max;  // ms
+        std::vector<Bump> bumps;
+    };
+    const Case cases[] = {
+        {50, 20.0, 1000.0, 120, 1.0f, 5000.0f, {{1.5, 0.15, 10.0}}},
+        {50, 20.0, 1000.0, 64, 1.0f, 5000.0f, {{2.2, 0.3, 4.0}, {1.2, 0.1, 2.0}}},
+        {80, 5.0, 1000.0, 180, 1.0f, 5000.0f, {{1.8, 0.25, 6.0}}},
+        {100, 2.0, 1000.0, 128, 1.0f, 5000.0f, {{1.0, 0.05, 3.0}, {2.5, 0.2, 8.0}}},
+        {500, 2.0, 1000.0, 64, 10.0f, 5000.0f, {{2.0, 0.35, 12.0}}},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.samples) + " x " + std::to_string(c.points);
+        std::vector<float> t(static_cast<std::size_t>(c.samples)), t2(static_cast<std::size_t>(c.points));
+        for (int i = 0; i < c.samples; ++i)
+            t[i] = static_cast<float>(c.first + (c.last - c.first) * i / (c.samples - 1));
+        zelt::relaxation::GetT2(c.points, c.t2min, c.t2max, t2.data());
+        const zelt_test::Matrix a = Kernel(t, t2);
+        std::vector<double> truth(t2.size(), 0.0);
+        for (const Bump& b : c.bumps)
+            for (std::size_t j = 0; j < t2.size(); ++j) {
+                const double z = (std::log10(static_cast<double>(t2[j])) - b.centre) / b.width;
+                truth[j] += b.height * std::exp(-0.5 * z * z);
+            }
+        std::vector<double> y(t.size(), 0.0);
+        for (int i = 1; i <= a.rows; ++i)
+            for (int j = 1; j <= a.cols; ++j) y[i - 1] += a(i, j) * truth[j - 1];
+        double norm = 0.0;
+        for (double v : y) norm += v * v;
+        norm = std::sqrt(norm);
+        // The exact fit exists: the truth's own misfit is rounding.
+        ASSERT_LT(zelt_test::LongMisfit(a, y, truth), 1e-14 * norm) << where;
+
+        const std::vector<double> labels(t2.begin(), t2.end());
+        std::vector<double> x(t2.size(), -5.0);
+        double gama = 1.0;
+        std::int32_t status = 0;
+        NNLS(a.data.data(), x.data(), y.data(), &a.rows, &a.cols, labels.data(), &gama, &status);
+        ASSERT_EQ(status, 0) << where;
+        EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](double v) { return v >= 0.0; })) << where;
+        EXPECT_LE(zelt_test::LongMisfit(a, y, x), 1e-12 * norm) << where;
+    }
+}
+
 // NNLS judges each unknown on the scale of its own column: the columns of a
 // decay kernel scaled by 10^u (u uniform in [-6, 6]) change the misfit it
 // reaches by rounding only. (Judged against the whole kernel, the small

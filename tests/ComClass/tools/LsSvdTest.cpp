@@ -232,12 +232,21 @@ TEST_F(LsSvdTest, WithoutARecordNoFileIsWritten) {
 // file; the samples before it are not inverted as if they were the record.
 TEST_F(LsSvdTest, AValueThatCannotBeReadEndsTheRunWithNoFileWritten) {
     const Fields records = DecayFields(zelt_test::TwoComponentDecay(0.05, 0.0, 500));
+    // A million bytes 0x80 are no UTF-8: each counts as a character of its
+    // own, and the message quotes forty of them.
+    const std::string notText(1000000, '\x80');
     struct Case {
-        const char* value;
-        bool split;  // each record over two lines, the last three signals on the second
+        std::string value;
+        bool split;         // each record over two lines, the last three signals on the second
+        std::string shown;  // as the message quotes it
     };
-    const Case cases[] = {{"nan", false},   {"inf", false},     {"abc", false},
-                          {"1e400", false}, {"-1.8D308", true}, {"2*x", true}};
+    const Case cases[] = {{"nan", false, "nan"},
+                          {"inf", false, "inf"},
+                          {"abc", false, "abc"},
+                          {"1e400", false, "1e400"},
+                          {"-1.8D308", true, "-1.8D308"},
+                          {"2*x", true, "x"},
+                          {notText, false, notText.substr(0, 40) + "..."}};
     for (const Case& c : cases) {
         for (int column = 0; column < 7; ++column) {
             Fields edited = records;
@@ -246,11 +255,10 @@ TEST_F(LsSvdTest, AValueThatCannotBeReadEndsTheRunWithNoFileWritten) {
             WriteEarlierFiles("3T2.txt");
             std::istringstream in("3\n");
             std::ostringstream out, err;
-            const std::string label = std::string(c.value) + " in column " + std::to_string(column);
+            const std::string label = c.shown + " in column " + std::to_string(column);
             EXPECT_EQ(RunLsSvd(in, out, err), 1) << label;
             const int line = c.split ? (column <= 3 ? 5 : 6) : 3;
-            const std::string shown = std::string(c.value) == "2*x" ? "x" : c.value;
-            EXPECT_EQ(err.str(), "Record 3 of diseal5b.DAT (line " + std::to_string(line) + ") holds \"" + shown +
+            EXPECT_EQ(err.str(), "Record 3 of diseal5b.DAT (line " + std::to_string(line) + ") holds \"" + c.shown +
                                      "\", which cannot be read as a number; no file written.\n")
                 << label;
             EXPECT_EQ(out.str(), "input iy\n") << label;
