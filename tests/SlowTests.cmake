@@ -46,14 +46,10 @@ set(ZELT_SLOW_TESTS
   TZELTTest.FieldKernelOrE0ThatIsNotFiniteIsRefusedAndChangesNothing
   # library_tests
   ExtremeInput.EveryRoutineAndTheDriverReturnAndNeverReportANonFiniteSuccess
-  LCurveScan.RoughnessOfNearlyFlatModelsIsNeverNegative
-  LCurveScan.RowsAreTikhonovSolutionsAlongTheHalvingSequence
   T2ProcessTest.TwoComponentDecaysThroughEveryMethod
   T2Recovery.MinimumLengthAndFlattestFitNearTheNonNegativeOptimum
   T2Recovery.NnlsMisfitDoesNotDependOnTheScalesOfTheKernelColumns
   T2Recovery.NoiseFreeDecaysAreRecoveredByEveryMethod
   T2Recovery.NoisyDecaysReachTheNonNegativeOptimumThroughEveryEntry
   T2Recovery.PlainSolutionSpreadIsTheNoiseForEverySolverThatFormsOne
-  # platform_tests
-  Conversions.FloatToStrRoundsTheBinaryValueOnce
 )
