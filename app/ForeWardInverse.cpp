@@ -11,11 +11,14 @@
 // may have been written by then: the free-space inversion and the search
 // write the matrix they hand to the library ("A.TXT", "AT.TXT") before they
 // bind it, the forward model writes "Re[A].TXT" whenever it computes E0, and
-// "EoFromC.txt" when it is deleted.
+// "EoFromC.txt" when it is deleted. What the search refuses (the L-curve
+// scans, a factor it cannot use) it refuses before any forward model exists,
+// so that nothing is written.
 #include "app/ForeWard.h"
 
 #include "app/InProce.h"
 #include "app/InvP.h"
+#include "engine/FreeSpaceSearch.h"
 #include "engine/Inversion1D.h"
 #include "engine/LibraryBinding.h"
 #include "engine/TZELTOccam.h"
@@ -179,6 +182,13 @@ void TMainForm::InverseOptimalAlfaClick() {
     if (!PulsesFit(Setup)) return;
     const std::optional<InversionChoice> choice = AskInversion(this, false);
     if (!choice) return;
+    // Refused before the forward model exists: deleting it would rewrite the
+    // E0 table "EoFromC.txt".
+    const platform::Utf8Text refusal = zelt::SearchRefusal(choice->method, choice->alpha);
+    if (!refusal.empty()) {
+        platform::ShowMessage(ToQString(refusal));
+        return;
+    }
     QCoreApplication::processEvents();
 
     std::unique_ptr<zelt::TZELT> model = NewForwardModel();

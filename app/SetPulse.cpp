@@ -19,7 +19,8 @@ TPulseSetForm::TPulseSetForm(QWidget* owner) : TForm(owner) {
 
     Label1 = platform::NewLabel(this, "Label1", "Number of Pusles", {16, 32, 110, 21});
     iQ = platform::NewEdit(this, "iQ", "20", {130, 32, 60, 21});
-    IQUD = new platform::TUpDown(this, iQ, 1, 100, 20);
+    // Up to the most pulses the forward model holds.
+    IQUD = new platform::TUpDown(this, iQ, 1, zelt::kMaxPulses, 20);
     IQUD->setObjectName("IQUD");
 
     IMode = new platform::TRadioGroup("Mode of Current Increasing", this);

@@ -4,6 +4,7 @@
 #include "engine/TZELT.h"
 
 #include "engine/DiagnosticFile.h"
+#include "engine/FreeSpaceSearch.h"
 #include "engine/LibraryBinding.h"
 #include "engine/RandomNormal.h"
 #include "engine/TrialChoice.h"
@@ -184,8 +185,9 @@ TZELT::LibraryOutcome TZELT::SolveFreeSpace(int count, double* data, int method,
     for (int z = 0; z < nZ; ++z) cellWater[z] = system.X[z] * kWaterPerFreeSpaceSolution;
     const auto finite = [](double v) { return std::isfinite(v); };
     if (!std::all_of(fits.begin(), fits.end(), finite) || !std::all_of(cellWater.begin(), cellWater.end(), finite)) {
-        errorText = platform::Utf8Text("The library's solution gives amplitudes or water contents beyond double "
-                                       "precision.");
+        errorText = platform::Utf8Text(
+            "The library's solution gives amplitudes or water contents beyond double "
+            "precision.");
         return LibraryOutcome::SolveFailed;
     }
     std::copy(fits.begin(), fits.end(), data);
@@ -211,20 +213,23 @@ int TZELT::InverseFreeSpace(int method, double alpha, double* data, double snr) 
     return InvertByLibrary(nQ, pulseCurrent, data, method, alpha);
 }
 
-int TZELT::InverseOptimalAlfa(int method, double alpha, float* err, float* alphas, float* best) {
+platform::Utf8Text SearchRefusal(int method, double alpha) {
     // Every trial is judged by the misfit of the model it gives.
     if (IsParameterScan(method)) {
-        errorText = platform::Utf8Text(
+        return platform::Utf8Text(
             "The search compares the misfits of the models its trials give, but an L-curve scan gives no model: "
             "choose one of the four solvers.");
-        return 0;
     }
     if (!(alpha >= 0.0) || !std::isfinite(static_cast<float>(0.2 * alpha))) {
-        errorText =
-            platform::Utf8Text("The search's factors must be 0 or more and within single precision (it was given " +
-                               platform::FloatToStr(alpha) + ").");
-        return 0;
+        return platform::Utf8Text("The search's factors must be 0 or more and within single precision (it was given " +
+                                  platform::FloatToStr(alpha) + ").");
     }
+    return {};
+}
+
+int TZELT::InverseOptimalAlfa(int method, double alpha, float* err, float* alphas, float* best) {
+    errorText = SearchRefusal(method, alpha);
+    if (!errorText.empty()) return 0;
     if (!EnsureE0ForInversion()) return 0;
     std::vector<double> data(nQ);
     const auto realE0 = [&] {

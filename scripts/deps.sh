@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages zelt needs, only those that are missing.
+# Installs the Debian packages zelt needs, and those named as arguments, only
+# those that are missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev
           qt6-base-dev qt6-charts-dev libgl-dev fonts-wqy-microhei xvfb xauth
-          clang libclang-rt-dev llvm)
+          clang libclang-rt-dev llvm "$@")
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

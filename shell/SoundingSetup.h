@@ -19,7 +19,7 @@ namespace zelt {
 // with TZELT, kMaxLayers (128, the earth model record's tables) with KorBase,
 // kPi and the degree conversions (ToDegrees, FromDegrees) with the engine's
 // constants.
-constexpr int kMaxDepthCells = 100;  // size of DZ
+constexpr int kMaxDepthCells = kMaxCells;  // size of DZ: the depth cells the forward model holds
 // The pulse length of the pulses of the default sounding and of those that a
 // station file, the new-model and the pulse commands make, s.
 constexpr double kStandardPulseLength = 0.04;

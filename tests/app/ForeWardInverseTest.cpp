@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -120,6 +121,16 @@ protected:
         window->InverseConductivityOccam->trigger();
     }
 
+    // Every file of the working folder with its bytes.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            files[name] = ReadFile(name);
+        }
+        return files;
+    }
+
     // Columns of a file of numbers, the lines that do not hold `columns` numbers skipped.
     std::vector<std::vector<double>> Table(const std::string& name, int columns) const {
         std::vector<std::vector<double>> rows;
@@ -153,8 +164,8 @@ TEST_F(InverseCommandsTest, FreeSpaceRunsEveryMethod) {
     // file is named after the factor they return.
     const std::vector<const char*> halvings = {"100000.txt", "50000.txt", "25000.txt", "12500.txt"};
     const Case cases[] = {
-        {0, {"0.txt"}, nullptr},   {1, halvings, nullptr},           {2, {"100000.txt"}, nullptr},
-        {3, halvings, nullptr},    {4, {}, "L2SMOOTH.txt"},          {5, {}, "L2SIMPLE.txt"},
+        {0, {"0.txt"}, nullptr}, {1, halvings, nullptr},  {2, {"100000.txt"}, nullptr},
+        {3, halvings, nullptr},  {4, {}, "L2SMOOTH.txt"}, {5, {}, "L2SIMPLE.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
@@ -358,13 +369,17 @@ TEST_F(InverseCommandsTest, FactorBoxTakesFactorsUpToTheLimitAndRefusesTheRest) 
 }
 
 // The search measures each trial by the model it gives: the L-curve scans give
-// none, so it refuses them before any trial, changing and writing nothing.
+// none, so it refuses them before any trial, changing and writing nothing: the
+// files of the calculation before, its E0 table "EoFromC.txt" among them, keep
+// every byte, and no other file appears.
 TEST_F(InverseCommandsTest, SearchRefusesTheScansBeforeAnyTrial) {
     UseSyntheticSounding(10);
+    ASSERT_TRUE(Exists("EoFromC.txt"));
     for (int method : {4, 5}) {
         SCOPED_TRACE(method);
         const zelt::SoundingSetup setup = Sounding();
         const Charts charts = Snapshot();
+        const std::map<std::string, std::string> files = Files();
         dialogs.records.clear();
         zelt_test::ScopedBindingTarget target;
         RunSearch(method);
@@ -374,8 +389,7 @@ TEST_F(InverseCommandsTest, SearchRefusesTheScansBeforeAnyTrial) {
         EXPECT_EQ(zelt_test::BindingCounts::Now(), zelt_test::BindingCounts{});
         EXPECT_TRUE(SameSetup(Sounding(), setup));
         EXPECT_TRUE(Snapshot() == charts);
-        for (const char* file : {"Gama.TXT", "L2SMOOTH.txt", "L2SIMPLE.txt", "A.TXT"})
-            EXPECT_FALSE(Exists(file)) << file;
+        EXPECT_TRUE(Files() == files);
     }
 }
 

@@ -100,7 +100,7 @@ TEST(PulseSetFormTest, OpensWithTwentyLogarithmicPulses) {
     EXPECT_EQ(form.iQ->text(), "20");
     EXPECT_EQ(form.IQUD->Position(), 20);
     EXPECT_EQ(form.IQUD->Min(), 1);
-    EXPECT_EQ(form.IQUD->Max(), 100);
+    EXPECT_EQ(form.IQUD->Max(), zelt::kMaxPulses);  // the most pulses the forward model holds
     EXPECT_EQ(form.IMode->title(), "Mode of Current Increasing");
     EXPECT_EQ(form.IMode->Items(), (QStringList{"Linearity", "Logarithmic mode"}));
     EXPECT_EQ(form.IMode->ItemIndex(), 1);
