@@ -9,6 +9,7 @@
 #include "platform/core/EncodedText.h"
 #include "platform/core/LibraryLoader.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zelt {
@@ -17,8 +18,11 @@ namespace zelt {
 // solvers and its two parameter scans, every argument by address: kernel
 // (NDATA × NUNK, column-major), model (out), data, NDATA, NUNK, one label per
 // unknown, regularisation parameter (in and out), status (out; set on failure).
-using SolverEntry = void (*)(double* A, double* X, double* Y, int* nData, int* nUnknowns, double* labels, double* gama,
-                             int* status);
+// The type is the routines' own, inputs const: a call through a pointer of
+// another function type is undefined, however alike the two are in the
+// calling convention.
+using SolverEntry = void (*)(const double* A, double* X, const double* Y, const std::int32_t* nData,
+                             const std::int32_t* nUnknowns, const double* labels, double* gama, std::int32_t* status);
 
 // The binding's two messages, shown through the host hook.
 inline const platform::Utf8Text kLibraryLoadError{"Inversion.DLL load Error!"};
