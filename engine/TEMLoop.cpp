@@ -189,18 +189,22 @@ void TEMLoop::LayerTerms(int layer, double z, Complex& u, Complex& down, Complex
     }
 }
 
-TEMLoop::Complex TEMLoop::HrLayeredValue(int layer, double lambda, double r, double z) const {
-    if (layer == 0) return -lambda * BesselJ(1, lambda * r) * SurfaceBracket() * std::exp(lambda * z);
+FieldPair TEMLoop::LayeredBrackets(int layer, double lambda, double z) const {
+    if (layer == 0) {
+        const Complex t = SurfaceBracket() * std::exp(lambda * z);
+        return {t, -lambda * t};
+    }
     Complex u, down, up;
     LayerTerms(layer, z, u, down, up);
-    return u * BesselJ(1, lambda * r) * (down - up);
+    return {down + up, u * (down - up)};
+}
+
+TEMLoop::Complex TEMLoop::HrLayeredValue(int layer, double lambda, double r, double z) const {
+    return BesselJ(1, lambda * r) * LayeredBrackets(layer, lambda, z).r;
 }
 
 TEMLoop::Complex TEMLoop::HzLayeredValue(int layer, double lambda, double r, double z) const {
-    if (layer == 0) return lambda * BesselJ(0, lambda * r) * SurfaceBracket() * std::exp(lambda * z);
-    Complex u, down, up;
-    LayerTerms(layer, z, u, down, up);
-    return lambda * BesselJ(0, lambda * r) * (down + up);
+    return lambda * BesselJ(0, lambda * r) * LayeredBrackets(layer, lambda, z).z;
 }
 
 TEMLoop::Complex TEMLoop::IntegrandHrLayered(double lambda, double r, double z, double f) {
@@ -215,41 +219,27 @@ TEMLoop::Complex TEMLoop::IntegrandHzLayered(double lambda, double r, double z, 
     return HzLayeredValue(layer, lambda, r, z);
 }
 
-FieldPair TEMLoop::IntegrandPairLayered(double lambda, double r, double z, double f) {
-    const int layer = LayerIndex(z);
-    LayerRecursion(f, lambda);
-    const double j0 = BesselJ(0, lambda * r), j1 = BesselJ(1, lambda * r);
-    if (layer == 0) {
-        const Complex t = SurfaceBracket() * std::exp(lambda * z);
-        return {lambda * j0 * t, -lambda * j1 * t};
-    }
-    Complex u, down, up;
-    LayerTerms(layer, z, u, down, up);
-    return {lambda * j0 * (down + up), u * j1 * (down - up)};
-}
-
-FieldPair TEMLoop::IntegrandPairHalfSpace(double lambda, double r, double z, double f) const {
+FieldPair TEMLoop::HalfSpaceBrackets(double lambda, double z, double f) const {
     const Complex u = std::sqrt(lambda * lambda + Complex(0.0, -2.0 * kPi * f * Mu0 / rho[0]));
     const Complex transmission = 2.0 * lambda / (lambda + u);
-    const double j0 = BesselJ(0, lambda * r), j1 = BesselJ(1, lambda * r);
     if (z >= 0.0) {
         const Complex t = transmission * std::exp(-u * z);
-        return {lambda * j0 * t, u * j1 * t};
+        return {t, u * t};
     }
+    // Above the ground the field decays upwards from its surface value.
     const Complex t = transmission * std::exp(lambda * z);
-    return {lambda * j0 * t, -lambda * j1 * t};
-}
-
-FieldPair TEMLoop::IntegrandPair(KernelId id, double lambda, double r, double z, double f) {
-    return id == KernelId::HalfSpaceHz ? IntegrandPairHalfSpace(lambda, r, z, f)
-                                       : IntegrandPairLayered(lambda, r, z, f);
+    return {t, -lambda * t};
 }
 
 TEMLoop::Complex TEMLoop::IntegrandHzHalfSpace(double lambda, double r, double z, double f) const {
-    const Complex u = std::sqrt(lambda * lambda + Complex(0.0, -2.0 * kPi * f * Mu0 / rho[0]));
-    // Above the ground the field decays upwards from its surface value.
-    const Complex decay = z >= 0.0 ? std::exp(-u * z) : Complex(std::exp(lambda * z));
-    return 2.0 * lambda * lambda / (lambda + u) * BesselJ(0, lambda * r) * decay;
+    return lambda * BesselJ(0, lambda * r) * HalfSpaceBrackets(lambda, z, f).z;
+}
+
+FieldPair TEMLoop::IntegrandBrackets(KernelId id, double lambda, double z, double f) {
+    if (id == KernelId::HalfSpaceHz) return HalfSpaceBrackets(lambda, z, f);
+    const int layer = LayerIndex(z);
+    LayerRecursion(f, lambda);
+    return LayeredBrackets(layer, lambda, z);
 }
 
 TEMLoop::Complex TEMLoop::Integrand(KernelId id, double lambda, double r, double z, double f) {

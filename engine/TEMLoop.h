@@ -102,12 +102,11 @@ public:
     Complex IntegrandHzHalfSpace(double lambda, double r, double z, double f) const;
     Complex Integrand(KernelId id, double lambda, double r, double z, double f);
 
-    // The layered pair: the integrands of Hz and Hr from one layer recursion.
-    FieldPair IntegrandPairLayered(double lambda, double r, double z, double f);
-    // The pair on a half-space of rho[0]: Hz's integrand is kernel 22's, Hr's
+    // The brackets b of the pair of integrands that `id` belongs to, from one
+    // layer recursion: Hz's integrand is λ·J0(λr)·b.z and Hr's J1(λr)·b.r. On
+    // the half-space of rho[0] Hz's is kernel 22's and Hr's
     // 2λu/(λ + u)·J1(λr)·e^(−uz); above the ground both are continued upwards.
-    FieldPair IntegrandPairHalfSpace(double lambda, double r, double z, double f) const;
-    FieldPair IntegrandPair(KernelId id, double lambda, double r, double z, double f);
+    FieldPair IntegrandBrackets(KernelId id, double lambda, double z, double f);
 
     // ---- Field operations (A/m, scaled by current) ----
 
@@ -197,6 +196,10 @@ private:
     // Value of the layer-1 potential a_1 + b_1·e^(−u_1·h_1) at the surface,
     // from the last LayerRecursion.
     Complex SurfaceBracket() const;
+    // The layered brackets at depth z in layer L from the last LayerRecursion,
+    // and those of the half-space (see IntegrandBrackets).
+    FieldPair LayeredBrackets(int layer, double lambda, double z) const;
+    FieldPair HalfSpaceBrackets(double lambda, double z, double f) const;
     Complex Component(double f, double r, double z, int& status, KernelId id);
 
     bool cfBroken_[2];  // a zero denominator ended the fraction in this attempt

@@ -401,14 +401,16 @@ FieldPair TEMLoop::PattersonQuad(double a, double b, int order, int known, int s
     const double depth = std::fabs(z);
     const double side = z < 0.0 ? -1.0 : 1.0;
     auto g = [&](double lambda) {
-        FieldPair v = IntegrandPair(id, lambda, r, z, f);
+        FieldPair b = IntegrandBrackets(id, lambda, z, f);
         if (subtract) {
-            // The free-space integrand, mirrored above the loop's plane.
+            // The free-space brackets, e^(−λ|z|) and λ·e^(−λ|z|), mirrored
+            // above the loop's plane.
             const double decay = std::exp(-lambda * depth);
-            v.z -= lambda * BesselJ(0, lambda * r) * decay;
-            v.r -= side * lambda * BesselJ(1, lambda * r) * decay;
+            b.z -= decay;
+            b.r -= side * lambda * decay;
         }
-        return LoopFactor(lambda * radius, nu) * v;
+        const double loop = LoopFactor(lambda * radius, nu);
+        return FieldPair{loop * lambda * BesselJ(0, lambda * r) * b.z, loop * BesselJ(1, lambda * r) * b.r};
     };
     const FieldPair v = patterson::Integrate(a, b, order, known, nodeValues[slot], g, evaluationCount);
     storedOrder[slot] = order;
